@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// One sub-command of velmorctl. Run receives the arguments after the
+// command's name and returns the process exit status:
+// 0 success, 1 the transmitter operation failed, 2 usage or file error.
+struct Command {
+    const char *Name;
+    const char *Synopsis; // one line for the overview of --help
+    int (*Run)(const QStringList &AArgs);
+};
+
+enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// Writes a message to standard error, one line.
+void PrintError(const QString &AMessage);
+// Writes text to standard output as it stands (UTF-8).
+void PrintOut(const QString &AText);

@@ -1,0 +1,62 @@
+// velmorctl: the transmitter tool for scripts, batch configuration and the
+// terminal. Every command is a thin layer over the program's libraries.
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <vector>
+
+// Each command lives in a source file of its own.
+static const std::vector<Command> Commands = {
+};
+
+void PrintError(const QString &AMessage)
+{
+    QTextStream(stderr) << "velmorctl: " << AMessage << '\n';
+}
+
+void PrintOut(const QString &AText)
+{
+    QTextStream out(stdout);
+    out << AText;
+}
+
+static void Usage(QTextStream &AOut)
+{
+    AOut << "Usage: velmorctl COMMAND [ARGUMENTS]\n"
+            "Configures Velmor process transmitters from the command line.\n\n"
+            "Commands:\n";
+    for (const Command &c : Commands)
+        AOut << "  " << c.Synopsis << '\n';
+    AOut << "\n'velmorctl COMMAND --help' describes one command.\n"
+            "Exit status: 0 success, 1 the transmitter operation failed, 2 usage or file error.\n";
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmorctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        QTextStream err(stderr);
+        Usage(err);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        QTextStream out(stdout);
+        Usage(out);
+        return ExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        PrintOut(QStringLiteral("velmorctl " VELMOR_VERSION "\n"));
+        return ExitOk;
+    }
+    for (const Command &c : Commands)
+        if (name == QLatin1String(c.Name))
+            return c.Run(args);
+    PrintError(QStringLiteral("unknown command '%1'; see 'velmorctl --help'").arg(name));
+    return ExitUsage;
+}
