@@ -1,0 +1,9 @@
+#include "PortLinks.h"
+
+#include <QStandardPaths>
+
+QString PortLinkFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/velmor/ports");
+}
