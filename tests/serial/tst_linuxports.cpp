@@ -1,0 +1,196 @@
+#include "PortLinks.h"
+#include "PortTables.h"
+#include "SerialPortList.h"
+
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+// A pseudo-terminal pair; the slave side stands in for a serial adapter.
+class TPty {
+public:
+    TPty()
+    {
+        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
+            FSlave = QString::fromLocal8Bit(ptsname(FMaster));
+    }
+    ~TPty()
+    {
+        if (FMaster >= 0)
+            ::close(FMaster);
+    }
+    const QString &Slave() const { return FSlave; }
+
+private:
+    int FMaster = -1;
+    QString FSlave;
+};
+
+// "n=path" lines, for readable comparisons.
+static QStringList Lines(const TPortTable &ATable)
+{
+    QStringList lines;
+    for (auto it = ATable.cbegin(); it != ATable.cend(); ++it)
+        lines << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    return lines;
+}
+
+static TPortTable Table(const QStringList &ALines)
+{
+    TPortTable table;
+    for (const QString &line : ALines)
+        table.insert(line.section(QLatin1Char('='), 0, 0).toInt(), line.section(QLatin1Char('='), 1));
+    return table;
+}
+
+class TestLinuxPorts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numbering_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("fixed ranges")
+            << QStringList{}
+            << QStringList{"/dev/ttyACM2", "/dev/ttyUSB0", "/dev/ttyS31", "/dev/ttyS0"}
+            << QStringList{"1=/dev/ttyS0", "32=/dev/ttyS31", "33=/dev/ttyUSB0", "67=/dev/ttyACM2"};
+        QTest::newRow("other kinds in natural order")
+            << QStringList{}
+            << QStringList{"/dev/ttyAMA10", "/dev/ttyUSB32", "/dev/ttyAMA2", "/dev/rfcomm0"}
+            << QStringList{"97=/dev/rfcomm0", "98=/dev/ttyAMA2", "99=/dev/ttyAMA10", "100=/dev/ttyUSB32"};
+        QTest::newRow("odd spellings are other kinds")
+            << QStringList{} << QStringList{"/dev/ttyS01", "/dev/ttyUSB100"}
+            << QStringList{"97=/dev/ttyS01", "98=/dev/ttyUSB100"};
+        QTest::newRow("link takes a device's number")
+            << QStringList{"33=/dev/pts/4"} << QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"}
+            << QStringList{"33=/dev/pts/4", "34=/dev/ttyUSB1", "97=/dev/ttyUSB0"};
+        QTest::newRow("dangling link keeps its number")
+            << QStringList{"1="} << QStringList{"/dev/ttyS0", "/dev/ttyS1"}
+            << QStringList{"2=/dev/ttyS1", "97=/dev/ttyS0"};
+        QTest::newRow("linked device listed once")
+            << QStringList{"5=/dev/ttyUSB0"} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0"}
+            << QStringList{"5=/dev/ttyUSB0"};
+        QTest::newRow("shared numbers skip links")
+            << QStringList{"97=/dev/pts/1", "98="} << QStringList{"/dev/ttyAMA0"}
+            << QStringList{"97=/dev/pts/1", "99=/dev/ttyAMA0"};
+    }
+    void numbering()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, devices);
+        QFETCH(QStringList, expected);
+        QCOMPARE(Lines(NumberPorts(Table(links), devices)), expected);
+        // The same devices listed in another order get the same numbers.
+        std::reverse(devices.begin(), devices.end());
+        QCOMPARE(Lines(NumberPorts(Table(links), devices)), expected);
+    }
+
+    void describeDevice_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("described") << "FT232R USB UART" << "FT232R USB UART - /dev/ttyUSB0";
+        QTest::newRow("padded") << " FT232R USB UART " << "FT232R USB UART - /dev/ttyUSB0";
+        QTest::newRow("none") << "" << "/dev/ttyUSB0";
+    }
+    void describeDevice()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, expected);
+        QCOMPARE(DescribeDevice(QStringLiteral("/dev/ttyUSB0"), system), expected);
+    }
+
+    void readLinks()
+    {
+        TPty pty;
+        QVERIFY(!pty.Slave().isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto link = [&dir](const QString &ATarget, const QString &AName) {
+            QVERIFY(QFile::link(ATarget, dir.filePath(AName)));
+        };
+        link(pty.Slave(), QStringLiteral("com2"));
+        link(dir.filePath(QStringLiteral("com2")), QStringLiteral("Com5")); // a link to a link
+        link(QStringLiteral("/dev/null"), QStringLiteral("COM4"));
+        link(pty.Slave(), QStringLiteral("com4")); // COM4 sorts first and counts
+        link(dir.filePath(QStringLiteral("gone")), QStringLiteral("COM7"));
+        link(pty.Slave(), QStringLiteral("coma"));
+        link(pty.Slave(), QStringLiteral("com0"));
+        link(pty.Slave(), QStringLiteral("com99999999999"));
+        link(pty.Slave(), QStringLiteral("com6.bak"));
+        QFile plain(dir.filePath(QStringLiteral("com3")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        QCOMPARE(Lines(ReadPortLinks(dir.path())),
+                 (QStringList{"2=" + pty.Slave(), "3=", "4=/dev/null", "5=" + pty.Slave(), "7="}));
+        QVERIFY(ReadPortLinks(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // A pseudo-terminal registered as COM9 by a link in the user's folder.
+    void linkedPseudoTerminal()
+    {
+        TPty pty;
+        QVERIFY(!pty.Slave().isEmpty());
+        QVERIFY(QDir().mkpath(PortLinkFolder()));
+        const QString link = PortLinkFolder() + QStringLiteral("/com9");
+        QVERIFY(QFile::link(pty.Slave(), link));
+
+        TSerialPortList list;
+        TPortEntries entries;
+        list.GetAvailablePorts(entries);
+        const QString friendly = pty.Slave() + QStringLiteral(" (COM9)");
+        const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                        [&](const TPortEntry &e) { return e.Text == friendly; });
+        QVERIFY2(found != entries.cend(), qPrintable(friendly));
+        TSerialPort *port = found->Port;
+        QCOMPARE(port->DevicePath(), pty.Slave());
+        QCOMPARE(port->PortDescription(), pty.Slave());
+        QCOMPARE(PortDevicePath(QStringLiteral("COM9")), pty.Slave());
+        QVERIFY(port->IsAccessable());
+        QVERIFY(!port->Connected());
+
+        {
+            // Another holder, opening the way the program's serial line does.
+            QSerialPort holder(pty.Slave());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+            QVERIFY(!port->IsAccessable());
+            try {
+                port->SetConnected(true);
+                QFAIL("opened a port held by another");
+            } catch (const ESerialPort &e) {
+                QCOMPARE(e.Message(), friendly + QStringLiteral(" is not accessible"));
+            }
+            list.GetPortsFriendly(entries, true);
+            QVERIFY(std::none_of(entries.cbegin(), entries.cend(),
+                                 [port](const TPortEntry &e) { return e.Port == port; }));
+        }
+        QVERIFY(port->IsAccessable());
+
+        // Held by this port, nobody else gets it.
+        port->SetConnected(true);
+        QVERIFY(port->IsAccessable());
+        QSerialPort other(pty.Slave());
+        QVERIFY(!other.open(QIODevice::ReadWrite));
+        port->SetConnected(false);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        other.close();
+
+        list.SetDontUseSetupAPI(true);
+        QVERIFY(list.GetPortByName(QStringLiteral("COM9")) == port);
+        QCOMPARE(port->FriendlyName(), QStringLiteral("COM9"));
+
+        QVERIFY(QFile::remove(link));
+        QVERIFY(!list.IsAvailable(QStringLiteral("COM9")));
+        QVERIFY_THROWS_EXCEPTION(ESerialPort, PortDevicePath(QStringLiteral("COM9")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxPorts)
+#include "tst_linuxports.moc"
