@@ -17,3 +17,6 @@ enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 void PrintError(const QString &AMessage);
 // Writes text to standard output as it stands (UTF-8).
 void PrintOut(const QString &AText);
+
+// velmorctl ports (PortCommands.cpp).
+int RunPorts(const QStringList &AArgs);

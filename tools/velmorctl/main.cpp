@@ -8,6 +8,7 @@
 
 // Each command lives in a source file of its own.
 static const std::vector<Command> Commands = {
+    {"ports", "ports [--dos-names]     the serial ports present, as the program names them", RunPorts},
 };
 
 void PrintError(const QString &AMessage)
