@@ -66,9 +66,10 @@ int PreferredPortNumber(const QString &ADevicePath)
     const QRegularExpressionMatch match = pattern.match(QFileInfo(ADevicePath).fileName());
     if (!match.hasMatch())
         return 0;
-    const int k = match.captured(2).toInt();
-    if (k >= DevicesPerRange || (k > 0 && match.captured(2).startsWith(QLatin1Char('0'))))
-        return 0;
+    const QString digits = match.captured(2);
+    const int k = digits.toInt();
+    if (k >= DevicesPerRange || (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))))
+        return 0; // ttyS01 is not ttyS1: it must not take ttyS1's number
     for (const TDeviceRange &range : DeviceRanges)
         if (match.captured(1) == QLatin1String(range.Prefix))
             return range.First + k;

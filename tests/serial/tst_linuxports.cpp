@@ -65,8 +65,8 @@ private Q_SLOTS:
             << QStringList{"/dev/ttyAMA10", "/dev/ttyUSB32", "/dev/ttyAMA2", "/dev/rfcomm0"}
             << QStringList{"97=/dev/rfcomm0", "98=/dev/ttyAMA2", "99=/dev/ttyAMA10", "100=/dev/ttyUSB32"};
         QTest::newRow("odd spellings are other kinds")
-            << QStringList{} << QStringList{"/dev/ttyS01", "/dev/ttyUSB100"}
-            << QStringList{"97=/dev/ttyS01", "98=/dev/ttyUSB100"};
+            << QStringList{} << QStringList{"/dev/ttyS00", "/dev/ttyS01", "/dev/ttyUSB100", "/dev/ttyusb0"}
+            << QStringList{"97=/dev/ttyS00", "98=/dev/ttyS01", "99=/dev/ttyUSB100", "100=/dev/ttyusb0"};
         QTest::newRow("link takes a device's number")
             << QStringList{"33=/dev/pts/4"} << QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"}
             << QStringList{"33=/dev/pts/4", "34=/dev/ttyUSB1", "97=/dev/ttyUSB0"};
