@@ -186,8 +186,12 @@ private Q_SLOTS:
         QVERIFY(list.GetPortByName(QStringLiteral("COM9")) == port);
         QCOMPARE(port->FriendlyName(), QStringLiteral("COM9"));
 
+        // Unlinked while held open: the refresh destroys the port and so
+        // lets the device go.
+        port->SetConnected(true);
         QVERIFY(QFile::remove(link));
         QVERIFY(!list.IsAvailable(QStringLiteral("COM9")));
+        QVERIFY(other.open(QIODevice::ReadWrite));
         QVERIFY_THROWS_EXCEPTION(ESerialPort, PortDevicePath(QStringLiteral("COM9")));
     }
 };
