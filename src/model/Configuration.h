@@ -1,0 +1,201 @@
+#pragma once
+
+#include "Parameters.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+// The analog signal types: 25 input types, of which three are output types.
+// They exist for the whole run; UpdateResources renames them.
+inline constexpr int AnalogSignalCount = 25;
+inline constexpr int AnalogOutputCount = 3;
+extern TAnalogSignal AnalogSignals[AnalogSignalCount];
+extern const std::array<TAnalogSignal *, AnalogSignalCount> AnalogInputs;
+extern const std::array<TAnalogSignal *, AnalogOutputCount> AnalogOutputs;
+
+enum TConfigurationState { csNormal, csCreating, csDestroying, csUpdating };
+
+class TConfiguration;
+using TConfigurationEvent = std::function<void(TConfiguration *ASender)>;
+
+// The configuration: every parameter of the transmitter, the readings and
+// commands used on the line, the program options and the window positions,
+// in one fixed catalogue order (the order of the work file's lines). It
+// tracks whether its persistent text differs from the last one loaded or
+// saved, knows its work file, and reports changes through three events.
+//
+// The program has one, the global Configuration (see TConfigurationModule);
+// tests create as many independent ones as they like.
+class TConfiguration {
+public:
+    // Builds the catalogue with its creation defaults; not modified.
+    TConfiguration();
+    ~TConfiguration();
+    TConfiguration(const TConfiguration &) = delete;
+    TConfiguration &operator=(const TConfiguration &) = delete;
+
+    TConfigurationState State() const { return FState; }
+    // All parameters in catalogue order.
+    const QList<TParameter *> &Parameters() const { return FParameters; }
+
+    // Batch changes: inside the bracket changes only mark the configuration
+    // dirty, and UpdateEnd fires OnModifiedChange once. Brackets do not nest.
+    void UpdateBegin();
+    void UpdateEnd();
+
+    // The lines "name = value" of the parameters that have a value, in
+    // catalogue order; temporary ones only when asked for.
+    QStringList GetValue(bool AIncludeTemporaryParameters) const;
+    // Gives every parameter the value of the first line naming it (the name
+    // in any letter case, one blank, "="), and clears every parameter no line
+    // names. Values that do not parse are collected into one exception
+    // ("; CR LF" between messages); the others are taken all the same.
+    void SetValue(const QStringList &AStrings);
+
+    // Whether the persistent text differs from the snapshot taken at the last
+    // load, save or creation. Only false may be set: it takes a new snapshot.
+    bool Modified() const;
+    void SetModified(bool AValue);
+
+    const QString &FileName() const { return FFileName; }
+    void SetFileName(const QString &AFileName);
+    // Forgets the work file; the values stay.
+    void NewFile();
+
+    // The work file (see WorkFile.cpp). All raise on failure.
+    void SaveCopyToFile(const QString &AFileName) const;
+    void Save();
+    void SaveToFile(const QString &AFileName);
+    void LoadFromFile(const QString &AFileName);
+
+    // The unit shown beside input values: °C or °F for a temperature sensor,
+    // the linear input's own unit otherwise.
+    QString InputMeasureUnit() const;
+    // Copies the texts of the selected language into the signal names, the
+    // localised value names and the error-code texts.
+    void UpdateResources();
+
+    const TConfigurationEvent &OnModifiedChange() const { return FOnModifiedChange; }
+    void SetOnModifiedChange(TConfigurationEvent AHandler) { FOnModifiedChange = std::move(AHandler); }
+    const TConfigurationEvent &OnFileNameChange() const { return FOnFileNameChange; }
+    void SetOnFileNameChange(TConfigurationEvent AHandler) { FOnFileNameChange = std::move(AHandler); }
+    const TConfigurationEvent &OnFileLoad() const { return FOnFileLoad; }
+    void SetOnFileLoad(TConfigurationEvent AHandler) { FOnFileLoad = std::move(AHandler); }
+
+    // The catalogue, in order.
+    TSymbolicParameter *AnalogOutputConfiguration;
+    TSymbolicParameter *AnalogInputConfiguration;
+    TSymbolicParameter *PointPosition;
+    TSymbolicParameter *AnalogInputMeasureUnit;
+    TSymbolicParameter *OutputOnError;
+    TSymbolicParameter *ManualMode;
+    TSymbolicParameter *Language;
+    TCodeParameter *ErrorState;
+    TNumberParameter *InputLowEq;
+    TNumberParameter *InputHighEq;
+    TNumberParameter *InputCorrection;
+    TNumberParameter *Gradient;
+    TNumberParameter *FilterBand;
+    TNumberParameter *FilterDepth;
+    TNumberParameter *AnalogOutputMin;
+    TNumberParameter *AnalogOutputMax;
+    TNumberParameter *OutputLowEq;
+    TNumberParameter *OutputHighEq;
+    TNumberParameter *ManualControl;
+    TPVParameter *ProcessValue;
+    TNumberParameter *AnalogOutputLow;
+    TNumberParameter *AnalogOutputHigh;
+    TNumberParameter *AnalogOutputSetValue;
+    TNumberParameter *AnalogOutputReadValueLow;
+    TNumberParameter *AnalogOutputReadValueHigh;
+    TParameter *Reset;
+    TStringParameter *LinearInputMeasureUnit;
+    TStringParameter *AnalogOutputMeasureUnit;
+    TStringParameter *ComPort;
+    TStringParameter *BaudRate;
+    TStringParameter *MainFormMaximized;
+    TStringParameter *MainFormLeft;
+    TStringParameter *MainFormTop;
+    TStringParameter *MainFormWidth;
+    TStringParameter *MainFormHeight;
+    TStringParameter *ConfigurationFormOpen;
+    TStringParameter *ConfigurationFormLeft;
+    TStringParameter *ConfigurationFormTop;
+    TStringParameter *OutputCalibrationFormOpen;
+    TStringParameter *OutputCalibrationFormLeft;
+    TStringParameter *OutputCalibrationFormTop;
+    TStringParameter *OptionsFormOpen;
+    TStringParameter *OptionsFormLeft;
+    TStringParameter *OptionsFormTop;
+    TStringParameter *MonitorFormOpen;
+    TStringParameter *MonitorFormLeft;
+    TStringParameter *MonitorFormTop;
+    TStringParameter *HelpFormOpen;
+    TStringParameter *HelpFormLeft;
+    TStringParameter *HelpFormTop;
+    TStringParameter *HelpFormWidth;
+    TStringParameter *HelpFormHeight;
+    TStringParameter *HelpFormWebBrowserLocation;
+    TStringParameter *AnalogOutputSelectionEnabled;
+    TStringParameter *AnalogInputSelectionEnabled;
+    TStringParameter *LinearAnalogInputEnabled;
+    TStringParameter *ManualModeEnabled;
+    TStringParameter *CalibrationEnabled;
+    TStringParameter *FineAdjustmentEnabled;
+    TStringParameter *CheckNewerVersionEnabled;
+    TStringParameter *SuppressCalibrationConfirmation;
+    TStringParameter *SuppressFileLoadChangeConfirmation;
+    TStringParameter *SuppressTransmitterLoadChangeConfirmation;
+    TStringParameter *SuppressDefaultsConfirmation;
+    TStringParameter *SuppressInDataAcquisition;
+    TStringParameter *UseDOSNames;
+    TStringParameter *KeepWorkFile;
+    TStringParameter *KeepChanges;
+    TStringParameter *WorkFolder;
+
+private:
+    friend class TParameter;
+    void AddParameter(TParameter *AParameter);
+    void RemoveParameter(TParameter *AParameter);
+    void ParameterValueChanged(TParameter *AParameter);
+
+    void CreateCatalogue();
+    void LoadCommunicationDefaults();
+    void LoadTransmitterDefaults();
+    void LoadOutputDefaults();
+    void LoadFormDefaults();
+
+    TConfigurationState FState = csCreating;
+    QString FFileName;
+    QStringList FOriginalValue;
+    QList<TParameter *> FParameters;
+    // Some value changed since the snapshot; whether the text really differs
+    // is decided (and stored back) by Modified().
+    mutable bool FModified = false;
+    TConfigurationEvent FOnModifiedChange;
+    TConfigurationEvent FOnFileNameChange;
+    TConfigurationEvent FOnFileLoad;
+};
+
+// The program's one configuration, from TConfigurationModule's construction
+// to its destruction.
+extern TConfiguration *Configuration;
+
+// Creates the global Configuration and destroys it again. main() of every
+// program holds one for its whole run; there can be only one at a time.
+class TConfigurationModule {
+public:
+    TConfigurationModule();
+    ~TConfigurationModule();
+    TConfigurationModule(const TConfigurationModule &) = delete;
+    TConfigurationModule &operator=(const TConfigurationModule &) = delete;
+};
+
+// Reads a text file of lines, for the work file: UTF-8 when the bytes are
+// valid UTF-8, else Windows-1251 (files of older installations); line breaks
+// CR, LF or CR LF. Raises when the file cannot be read.
+QStringList ReadTextLines(const QString &AFileName);

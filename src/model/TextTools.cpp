@@ -1,0 +1,43 @@
+#include "TextTools.h"
+
+QString FormatText(const QString &AFormat, const QStringList &AArguments)
+{
+    QString result;
+    result.reserve(AFormat.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < AFormat.size(); ++i) {
+        const QChar c = AFormat.at(i);
+        if (c != QLatin1Char('%') || i + 1 == AFormat.size()) {
+            result += c;
+            continue;
+        }
+        const QChar kind = AFormat.at(i + 1);
+        if (kind == QLatin1Char('%')) {
+            result += c;
+            ++i;
+        } else if (kind == QLatin1Char('s') || kind == QLatin1Char('d')) {
+            if (next < AArguments.size())
+                result += AArguments.at(next++);
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+static bool IsBlank(QChar AChar)
+{
+    return AChar == QLatin1Char(' ') || AChar.category() == QChar::Other_Control;
+}
+
+QString TrimBlanks(const QString &AText)
+{
+    qsizetype begin = 0;
+    qsizetype end = AText.size();
+    while (begin < end && IsBlank(AText.at(begin)))
+        ++begin;
+    while (end > begin && IsBlank(AText.at(end - 1)))
+        --end;
+    return AText.mid(begin, end - begin);
+}
