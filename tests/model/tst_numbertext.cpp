@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("large negative") << -2.5e20 << "-2.5E20";
         QTest::newRow("smallest fixed") << 0.0001 << "0.0001";
         QTest::newRow("small fixed digits") << 0.00012345 << "0.00012345";
-        QTest::newRow("rounds up to fixed") << 0.0000999999999999999 << "0.0001";
+        QTest::newRow("rounds up to fixed") << 0.00009999999999999999 << "0.0001";
+        QTest::newRow("15 digits below fixed") << 0.0000999999999999999 << "9.99999999999999E-5";
         QTest::newRow("below fixed") << 0.00001 << "1E-5";
         QTest::newRow("tiny") << 1.5e-7 << "1.5E-7";
         QTest::newRow("tiny negative") << -2.5e-7 << "-2.5E-7";
