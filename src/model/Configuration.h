@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parameters.h"
+#include "TransmitterQuery.h"
 
 #include <QByteArray>
 #include <QList>
@@ -85,6 +86,29 @@ public:
     void SetOnFileNameChange(TConfigurationEvent AHandler) { FOnFileNameChange = std::move(AHandler); }
     const TConfigurationEvent &OnFileLoad() const { return FOnFileLoad; }
     void SetOnFileLoad(TConfigurationEvent AHandler) { FOnFileLoad = std::move(AHandler); }
+
+    // Queries to the transmitter. AddQueryParameter appends the request for
+    // AParameter: its symbol alone (a reading) or, for a change, the symbol, a
+    // blank and its value. SetQueryElement rebuilds line AnIndex that way.
+    void AddQueryParameter(TQuery &AQuery, TParameter *AParameter, bool AnIsChange);
+    void SetQueryElement(TQuery &AQuery, qsizetype AnIndex, bool AnIsChange);
+    // Each clears AQuery and fills it with the request lines of its kind;
+    // some first set the values they send.
+    void PrepareLoadTransmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareChangeTransmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareSetDefaultTransmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareOutputSetTramsmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareAutoModeTransmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareLoadOutputPropertiesTramsmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareOutputCalibrationTramsmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareOutputMinTramsmitterConfigurationQuery(TQuery &AQuery);
+    void PrepareOutputMaxTramsmitterConfigurationQuery(TQuery &AQuery);
+    void PreparePVQuery(TQuery &AQuery);
+    // Takes the answers that stand in AQuery in place of the requests, all in
+    // one update bracket. Accepted lines become empty; the others get their
+    // request back and an entry in the returned text, which is empty when
+    // every answer was accepted.
+    QString TryLoad(TQuery &AQuery, bool AnIsChange);
 
     // The catalogue, in order.
     TSymbolicParameter *AnalogOutputConfiguration;

@@ -1,0 +1,279 @@
+// The request lines of every query kind and how TryLoad takes the answers.
+
+#include "Configuration.h"
+#include "Resources.h"
+
+#include <QtTest>
+
+namespace {
+
+QStringList Lines(const TQuery &AQuery)
+{
+    QStringList lines;
+    for (const TQueryLine &line : AQuery)
+        lines << line.Line;
+    return lines;
+}
+
+// Puts the answers in place of the requests, as the exchange does.
+void Answer(TQuery &AQuery, const QStringList &AAnswers)
+{
+    QCOMPARE(AQuery.size(), AAnswers.size());
+    for (qsizetype i = 0; i < AQuery.size(); ++i)
+        AQuery[i].Line = AAnswers[i];
+}
+
+void SwitchAllOn(TConfiguration &AConfiguration)
+{
+    AConfiguration.AnalogOutputSelectionEnabled->SetYes();
+    AConfiguration.AnalogInputSelectionEnabled->SetYes();
+    AConfiguration.LinearAnalogInputEnabled->SetYes();
+    AConfiguration.ManualModeEnabled->SetYes();
+}
+
+} // namespace
+
+class TestTransmitterQueries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SelectLanguage(LanguageID[0]); }
+
+    void requestLines_data();
+    void requestLines();
+    void changeWithoutValueRaises();
+    void outputSetLevel_data();
+    void outputSetLevel();
+    void outputSetEqualRangeRaises();
+    void setDefaultsMarksErrorState();
+    void acceptedAnswersEmptyTheLines();
+    void rejectedAnswers();
+    void changeQueryErrorsAskForCheck();
+    void inputReadInChangeQueryReportedAsWriting();
+    void unsetErrorStateEscapesAndClosesBracket();
+    void insideBracketProcessesNothing();
+    void messagesInSelectedLanguage();
+};
+
+using Prepare = void (TConfiguration::*)(TQuery &);
+Q_DECLARE_METATYPE(Prepare)
+
+void TestTransmitterQueries::requestLines_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<bool>("allOn");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList loadDefault{"inp", "pnt", "unit", "i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er", "error"};
+    QTest::newRow("load, defaults") << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << false
+                                    << loadDefault;
+    QTest::newRow("load, all on")
+        << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << true
+        << QStringList{"out", "inp", "pnt", "unit", "i.lo", "i.hi", "i.cor", "grad", "f.b", "f.t",
+                       "o.lo", "o.hi", "o.er", "manual", "error"};
+    QTest::newRow("change, defaults")
+        << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << false
+        << QStringList{"inp pt100", "pnt 0", "unit c", "i.cor 0", "grad 0", "f.b 10", "f.t 30",
+                       "o.lo 0", "o.hi 400", "o.er low", "error"};
+    QTest::newRow("change, all on")
+        << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << true
+        << QStringList{"out i.4.20", "inp pt100", "pnt 0", "unit c", "i.lo 0", "i.hi 100", "i.cor 0", "grad 0",
+                       "f.b 10", "f.t 30", "o.lo 0", "o.hi 400", "o.er low", "error"};
+    QTest::newRow("auto mode") << Prepare(&TConfiguration::PrepareAutoModeTransmitterConfigurationQuery) << false
+                               << QStringList{"manual no"};
+    QTest::newRow("output properties")
+        << Prepare(&TConfiguration::PrepareLoadOutputPropertiesTramsmitterConfigurationQuery) << false
+        << QStringList{"min", "max"};
+    QTest::newRow("pv") << Prepare(&TConfiguration::PreparePVQuery) << true << QStringList{"p.v"};
+}
+
+void TestTransmitterQueries::requestLines()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(bool, allOn);
+    QFETCH(QStringList, lines);
+
+    TConfiguration configuration;
+    if (allOn)
+        SwitchAllOn(configuration);
+    TQuery query{{QStringLiteral("left over"), nullptr}};
+    (configuration.*prepare)(query);
+    QCOMPARE(Lines(query), lines);
+    for (const TQueryLine &line : query)
+        QVERIFY(line.Line.startsWith(line.Parameter->Symbol()));
+}
+
+void TestTransmitterQueries::changeWithoutValueRaises()
+{
+    TConfiguration configuration;
+    configuration.InputCorrection->ClearValue();
+    TQuery query;
+    QVERIFY_THROWS_EXCEPTION(EParameterValueIsNotSet,
+                             configuration.PrepareChangeTransmitterConfigurationQuery(query));
+    // The lines before the parameter without a value stay.
+    QCOMPARE(Lines(query), (QStringList{"inp pt100", "pnt 0", "unit c"}));
+}
+
+void TestTransmitterQueries::outputSetLevel_data()
+{
+    QTest::addColumn<double>("setValue");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("middle") << 12.0 << QStringList{"manual yes", "mc 50"};
+    QTest::newRow("half tenth to even") << 5.0 << QStringList{"manual yes", "mc 6.2"};
+    QTest::newRow("low end") << 4.0 << QStringList{"manual yes", "mc 0"};
+    QTest::newRow("high end") << 20.0 << QStringList{"manual yes", "mc 100"};
+}
+
+void TestTransmitterQueries::outputSetLevel()
+{
+    QFETCH(double, setValue);
+    QFETCH(QStringList, lines);
+    TConfiguration configuration;
+    configuration.AnalogOutputLow->SetNumber(4);
+    configuration.AnalogOutputHigh->SetNumber(20);
+    configuration.AnalogOutputSetValue->SetNumber(setValue);
+    TQuery query;
+    configuration.PrepareOutputSetTramsmitterConfigurationQuery(query);
+    QCOMPARE(Lines(query), lines);
+}
+
+void TestTransmitterQueries::outputSetEqualRangeRaises()
+{
+    TConfiguration configuration;
+    configuration.AnalogOutputLow->SetNumber(4);
+    configuration.AnalogOutputHigh->SetNumber(4);
+    TQuery query{{QStringLiteral("untouched"), nullptr}};
+    QVERIFY_THROWS_EXCEPTION(Exception, configuration.PrepareOutputSetTramsmitterConfigurationQuery(query));
+    QCOMPARE(configuration.ManualMode->Value(), QStringLiteral("yes"));
+    QCOMPARE(Lines(query), QStringList{"untouched"});
+}
+
+void TestTransmitterQueries::setDefaultsMarksErrorState()
+{
+    TConfiguration configuration;
+    configuration.ErrorState->ClearValue();
+    TQuery query;
+    configuration.PrepareSetDefaultTransmitterConfigurationQuery(query);
+    QCOMPARE(Lines(query), QStringList{"error 0"});
+    QVERIFY(configuration.ErrorState->IsSetValue());
+}
+
+void TestTransmitterQueries::acceptedAnswersEmptyTheLines()
+{
+    TConfiguration configuration;
+    SwitchAllOn(configuration);
+    int modifiedEvents = 0;
+    configuration.SetOnModifiedChange([&](TConfiguration *) { ++modifiedEvents; });
+    TQuery query;
+    configuration.PrepareLoadTransmitterConfigurationQuery(query);
+    Answer(query, {"out i.0.20", "inp t.c.k", "pnt 2", "unit f", "i.lo 12.50", "i.hi  99.00 \t", "i.cor -1.5",
+                   "noise before grad 2", "f.b 5", "f.t 20", "o.lo 0", "o.hi 1000", "o.er high", "manual yes",
+                   "error -1"});
+    QCOMPARE(configuration.TryLoad(query, false), QString());
+    QCOMPARE(Lines(query), QStringList(15, QString()));
+    QCOMPARE(modifiedEvents, 1);
+    QCOMPARE(configuration.AnalogInputConfiguration->Value(), QStringLiteral("t.c.k"));
+    QCOMPARE(configuration.InputLowEq->Number(), 12.5);
+    QCOMPARE(configuration.InputHighEq->Number(), 99.0);
+    QCOMPARE(configuration.Gradient->Number(), 2.0);
+    QCOMPARE(configuration.ErrorState->Number(), -1.0);
+    QCOMPARE(configuration.ErrorState->Briefing(), ConfigurationUnit_ErrorCode_bM1);
+}
+
+void TestTransmitterQueries::rejectedAnswers()
+{
+    TConfiguration configuration;
+    TQuery query;
+    configuration.PrepareLoadTransmitterConfigurationQuery(query);
+    // The value is the text after the first occurrence of the symbol.
+    QStringList answers{"xyz", "pnt 0", "unit c", "i.cor 1 i.cor 2", "grad x", "f.b 10", "f.t 30",
+                        "o.lo 0", "o.hi 400", "o.er low", "error 0"};
+    Answer(query, answers);
+    const double gradient = configuration.Gradient->Number();
+    const QString message = configuration.TryLoad(query, false);
+    QCOMPARE(message, QStringLiteral("Attempting reading Input Type, the transmitter answered \"xyz\".\r\n"
+                                     "1 i.cor 2 is out of range for parameter Input Correction.\r\n"
+                                     "x is out of range for parameter Gradient."));
+    QCOMPARE(Lines(query), (QStringList{"inp", "", "", "i.cor", "grad", "", "", "", "", "", ""}));
+    QCOMPARE(configuration.Gradient->Number(), gradient);
+}
+
+void TestTransmitterQueries::changeQueryErrorsAskForCheck()
+{
+    TConfiguration configuration;
+    configuration.ErrorState->SetNumber(0);
+    TQuery query;
+    configuration.PrepareChangeTransmitterConfigurationQuery(query);
+    QStringList answers(query.size());
+    for (qsizetype i = 0; i < query.size(); ++i)
+        answers[i] = query[i].Line == QLatin1String("error") ? QStringLiteral(" ERR ") : query[i].Line;
+    answers[3] = QStringLiteral("  nonsense  ");
+    Answer(query, answers);
+    const QString message = configuration.TryLoad(query, true);
+    QCOMPARE(message,
+             QStringLiteral("Attempting writing Input Correction = 0, the transmitter answered \"nonsense\".\r\n"
+                            "Attempting writing Error State = 0, the transmitter answered \"ERR\".\r\n\r\n"
+                            "Download the configuration from transmitter for checking!"));
+    // Rebuilt as requests: writings, except the error state, always read.
+    QCOMPARE(query[3].Line, QStringLiteral("i.cor 0"));
+    QCOMPARE(query.last().Line, QStringLiteral("error"));
+}
+
+void TestTransmitterQueries::inputReadInChangeQueryReportedAsWriting()
+{
+    TConfiguration configuration;
+    configuration.AnalogInputSelectionEnabled->ClearValue();
+    TQuery query;
+    configuration.PrepareChangeTransmitterConfigurationQuery(query);
+    QCOMPARE(query[0].Line, QStringLiteral("inp"));
+    for (TQueryLine &line : query)
+        line.Line.clear();
+    query[0].Line = QStringLiteral("what?");
+    QCOMPARE(configuration.TryLoad(query, true),
+             QStringLiteral("Attempting writing Input Type = pt100, the transmitter answered \"what?\".\r\n\r\n"
+                            "Download the configuration from transmitter for checking!"));
+    QCOMPARE(query[0].Line, QStringLiteral("inp pt100"));
+}
+
+void TestTransmitterQueries::unsetErrorStateEscapesAndClosesBracket()
+{
+    TConfiguration configuration;
+    configuration.ErrorState->ClearValue();
+    TQuery query;
+    configuration.PrepareLoadTransmitterConfigurationQuery(query);
+    for (TQueryLine &line : query)
+        line.Line.clear();
+    query.last().Line = QStringLiteral("ERR");
+    QVERIFY_THROWS_EXCEPTION(EParameterValueIsNotSet, configuration.TryLoad(query, true));
+    QCOMPARE(configuration.State(), csNormal);
+}
+
+void TestTransmitterQueries::insideBracketProcessesNothing()
+{
+    TConfiguration configuration;
+    TQuery query;
+    configuration.PreparePVQuery(query);
+    query[0].Line = QStringLiteral("p.v 12.3");
+    configuration.UpdateBegin();
+    QVERIFY_THROWS_EXCEPTION(Exception, configuration.TryLoad(query, false));
+    configuration.UpdateEnd();
+    QCOMPARE(query[0].Line, QStringLiteral("p.v 12.3"));
+    QVERIFY(!configuration.ProcessValue->IsSetValue());
+    QCOMPARE(configuration.TryLoad(query, false), QString());
+    QCOMPARE(configuration.ProcessValue->PV(), 12.3);
+    QCOMPARE(configuration.ProcessValue->PointPosition(), 1);
+}
+
+void TestTransmitterQueries::messagesInSelectedLanguage()
+{
+    TConfiguration configuration;
+    TQuery query;
+    configuration.PreparePVQuery(query);
+    query[0].Line = QStringLiteral("no");
+    SelectLanguage(LanguageID[1]);
+    const QString message = configuration.TryLoad(query, false);
+    SelectLanguage(LanguageID[0]);
+    QCOMPARE(message, QStringLiteral("При опит за четене на Process Value трансмитера отговори \"no\"."));
+}
+
+QTEST_GUILESS_MAIN(TestTransmitterQueries)
+#include "tst_transmitterqueries.moc"
