@@ -353,6 +353,7 @@ void TConfiguration::SetValue(const QStringList &AStrings)
                 continue;
             }
             try {
+                // The value is all that follows the "=" right after the key.
                 parameter->SetValue(TrimBlanks(AStrings[*found].mid(key.size() + 1)));
             } catch (const Exception &e) {
                 if (!errors.isEmpty())
