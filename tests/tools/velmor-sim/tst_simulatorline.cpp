@@ -1,0 +1,409 @@
+#include "PortLinks.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits longer than any answer can take on a loaded machine; only a fault
+// makes a test wait this long.
+constexpr int GiveUpMs = 10000;
+
+// velmor-sim as the program meets it: started as a process, spoken to over
+// the device path it prints, steered through its standard input.
+class Simulator {
+public:
+    explicit Simulator(const QStringList &AArgs)
+    {
+        FProcess.start(QStringLiteral(VELMOR_SIM_PATH), AArgs);
+        if (!FProcess.waitForStarted(GiveUpMs))
+            return;
+        Path = QString::fromLocal8Bit(ReadOutputLine());
+        if (Path.isEmpty())
+            return;
+        FLine = ::open(Path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (FLine < 0)
+            return;
+        termios settings{};
+        tcgetattr(FLine, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(FLine, TCSANOW, &settings);
+    }
+
+    ~Simulator()
+    {
+        if (FLine >= 0)
+            ::close(FLine);
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.closeWriteChannel();
+            if (!FProcess.waitForFinished(GiveUpMs))
+                FProcess.kill();
+            FProcess.waitForFinished(GiveUpMs);
+        }
+    }
+
+    bool IsReady() const { return FLine >= 0; }
+
+    // One line of standard output, without its line end; empty when none came.
+    QByteArray ReadOutputLine()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!FProcess.canReadLine() && waited.elapsed() < GiveUpMs)
+            if (!FProcess.waitForReadyRead(GiveUpMs - int(waited.elapsed())))
+                break;
+        return FProcess.readLine().trimmed();
+    }
+
+    // Sends a control command and returns the simulator's reply to it.
+    QByteArray Command(const QByteArray &ACommand)
+    {
+        FProcess.write(ACommand + '\n');
+        FProcess.waitForBytesWritten(GiveUpMs);
+        return ReadOutputLine();
+    }
+
+    void Write(const QByteArray &ABytes) const
+    {
+        QCOMPARE_EQ(::write(FLine, ABytes.constData(), size_t(ABytes.size())), ABytes.size());
+    }
+
+    // Reads from the line until the bytes hold ALines CR LF pairs.
+    QByteArray ReadLines(int ALines) const
+    {
+        QByteArray bytes;
+        QElapsedTimer waited;
+        waited.start();
+        while (bytes.count("\r\n") < ALines && waited.elapsed() < GiveUpMs) {
+            pollfd fd{FLine, POLLIN, 0};
+            if (::poll(&fd, 1, 50) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(FLine, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+
+    // Sends one request line and returns what came back up to the ALines-th
+    // CR LF.
+    QByteArray Exchange(const QByteArray &ARequest, int ALines = 1) const
+    {
+        Write(ARequest + "\r\n");
+        return ReadLines(ALines);
+    }
+
+    bool Finish(int &AExitCode)
+    {
+        if (!FProcess.waitForFinished(GiveUpMs))
+            return false;
+        AExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+        return true;
+    }
+
+    QProcess &Process() { return FProcess; }
+    int LineFd() const { return FLine; }
+
+    QString Path;
+
+private:
+    QProcess FProcess;
+    int FLine = -1;
+};
+
+} // namespace
+
+// velmor-sim run as the program and its tests meet it, over a real
+// pseudo-terminal.
+class TestSimulatorLine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+private Q_SLOTS:
+    void answersOnThePrintedPath_data()
+    {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("no pacing") << QStringLiteral("0");
+        QTest::newRow("9600") << QStringLiteral("9600");
+        QTest::newRow("1200") << QStringLiteral("1200");
+    }
+
+    void answersOnThePrintedPath()
+    {
+        QFETCH(QString, baud);
+        Simulator sim({QStringLiteral("--baud"), baud});
+        QVERIFY(sim.IsReady());
+        QVERIFY2(sim.Path.startsWith(QStringLiteral("/dev/")), qPrintable(sim.Path));
+        QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
+        QCOMPARE(sim.Exchange("inp t.c.k"), QByteArray("inp t.c.k\r\n"));
+        QCOMPARE(sim.Exchange("inp"), QByteArray("inp t.c.k\r\n"));
+        QCOMPARE(sim.Exchange(QByteArray::fromHex("ede5f9ee20e3f0e5f8edee")), QByteArray("invalid command.\r\n"));
+    }
+
+    // A request ends at CR LF only, however the bytes are cut up on the way.
+    void framesRequestsAtCrLf()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
+        QVERIFY(sim.IsReady());
+        sim.Write("in");
+        sim.Write("p\r");
+        QCOMPARE(sim.Exchange("\nunit", 2), QByteArray("inp pt100\r\nunit c\r\n"));
+        sim.Write("pnt\r\nunit\r\n");
+        QCOMPARE(sim.ReadLines(2), QByteArray("pnt 0\r\nunit c\r\n"));
+        QCOMPARE(sim.Exchange("pnt\n\rpnt"), QByteArray("invalid command.\r\n"));
+    }
+
+    void echoComesBeforeTheAnswer_data()
+    {
+        QTest::addColumn<QString>("baud");
+        QTest::newRow("no pacing") << QStringLiteral("0");
+        QTest::newRow("1200") << QStringLiteral("1200");
+    }
+
+    void echoComesBeforeTheAnswer()
+    {
+        QFETCH(QString, baud);
+        Simulator sim({QStringLiteral("--echo"), QStringLiteral("--baud"), baud});
+        QVERIFY(sim.IsReady());
+        QCOMPARE(sim.Exchange("unit f", 2), QByteArray("unit f\r\nunit f\r\n"));
+        const QByteArray probe = QByteArray::fromHex("ede5f9ee20e3f0e5f8edee");
+        QCOMPARE(sim.Exchange(probe, 2), probe + "\r\ninvalid command.\r\n");
+        QCOMPARE(sim.Command("echo off"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("unit"), QByteArray("unit f\r\n"));
+        QCOMPARE(sim.Command("echo on"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("unit", 2), QByteArray("unit\r\nunit f\r\n"));
+    }
+
+    void silenceSkipsRequests()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--command"),
+                       QStringLiteral("silent 1")});
+        QVERIFY(sim.IsReady());
+        sim.Write("pnt 3\r\n");
+        QCOMPARE(sim.Exchange("pnt"), QByteArray("pnt 0\r\n"));
+        QCOMPARE(sim.Command("silent 2"), QByteArray("ok"));
+        sim.Write("inp\r\nunit\r\n");
+        QCOMPARE(sim.Exchange("o.er"), QByteArray("o.er low\r\n"));
+        QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
+        sim.Write("inp\r\n");
+        QCOMPARE(sim.Command("silent off"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("unit"), QByteArray("unit c\r\n"));
+    }
+
+    // The pieces of a split answer are apart by at least the pause, and
+    // together they are the whole answer.
+    void splitAnswersArriveWhole()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
+        QVERIFY(sim.IsReady());
+        QCOMPARE(sim.Command("split on 3 100"), QByteArray("ok"));
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
+        QCOMPARE_GE(took.elapsed(), 3 * 100);
+        QCOMPARE(sim.Command("split off"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("unit"), QByteArray("unit c\r\n"));
+    }
+
+    // A late answer comes after the program's time-out; the repeated request
+    // is answered after it, never before.
+    void lateAnswersKeepTheirOrder()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--echo")});
+        QVERIFY(sim.IsReady());
+        QCOMPARE(sim.Command("late 1 600"), QByteArray("ok"));
+        QElapsedTimer took;
+        took.start();
+        // Both echoes come at once; the two answers only after the delay.
+        sim.Write("inp t.c.k\r\n");
+        QCOMPARE(sim.Exchange("inp", 4), QByteArray("inp t.c.k\r\ninp\r\ninp t.c.k\r\ninp t.c.k\r\n"));
+        QCOMPARE_GE(took.elapsed(), 600);
+        QCOMPARE(sim.Command("late off"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("pnt", 2), QByteArray("pnt\r\npnt 0\r\n"));
+    }
+
+    void logRecordsEveryRequest()
+    {
+        const QString log = FDir.filePath(QStringLiteral("requests.log"));
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--log"), log,
+                       QStringLiteral("--command"), QStringLiteral("silent 1")});
+        QVERIFY(sim.IsReady());
+        sim.Write("inp\r\n");
+        QCOMPARE(sim.Exchange("i.lo 12.5"), QByteArray("i.lo 13\r\n"));
+        QCOMPARE(sim.Exchange(QByteArray::fromHex("ede5f9ee20e3f0e5f8edee")), QByteArray("invalid command.\r\n"));
+        QCOMPARE(sim.Exchange("a\tb\\c"), QByteArray("invalid command.\r\n"));
+        QCOMPARE(sim.Exchange(""), QByteArray("invalid command.\r\n"));
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList expected{QStringLiteral("inp"), QStringLiteral("i.lo 12.5"),
+                                   QStringLiteral("нещо грешно"), QStringLiteral("a\\x09b\\\\c"), QString(),
+                                   QString()};
+        QCOMPARE(lines.size(), expected.size());
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\t"));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = stamp.match(lines[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+            QCOMPARE(lines[i].mid(match.capturedLength()), expected[i]);
+        }
+    }
+
+    void portLinkLivesWithTheSimulator_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("standard input closed") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+
+    void portLinkLivesWithTheSimulator()
+    {
+        QFETCH(bool, bySignal);
+        const QString link = PortLinkFolder() + QStringLiteral("/com9");
+        QVERIFY(!QFileInfo(link).isSymLink());
+        int exitCode = -1;
+        {
+            Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"),
+                           QStringLiteral("COM9")});
+            QVERIFY(sim.IsReady());
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Path);
+            QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
+            if (bySignal)
+                ::kill(pid_t(sim.Process().processId()), SIGTERM);
+            else
+                sim.Process().closeWriteChannel();
+            QVERIFY(sim.Finish(exitCode));
+        }
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    // A link left by a simulator that was killed is taken over; a port name
+    // in use is not.
+    void portLinkTakesOnlyAFreeName()
+    {
+        QVERIFY(QDir().mkpath(PortLinkFolder()));
+        const QString stale = PortLinkFolder() + QStringLiteral("/com7");
+        QVERIFY(QFile::link(FDir.filePath(QStringLiteral("gone")), stale));
+        {
+            Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"),
+                           QStringLiteral("com7")});
+            QVERIFY(sim.IsReady());
+            QCOMPARE(QFileInfo(stale).symLinkTarget(), sim.Path);
+        }
+        QVERIFY(!QFileInfo(stale).isSymLink());
+
+        const QString taken = PortLinkFolder() + QStringLiteral("/com8");
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), taken));
+        QProcess process;
+        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--as"), QStringLiteral("COM8")});
+        QVERIFY(process.waitForFinished(GiveUpMs));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QVERIFY2(process.readAllStandardError().contains("COM8 is taken"), "no reason given");
+        QCOMPARE(QFileInfo(taken).symLinkTarget(), QStringLiteral("/dev/null"));
+        QFile::remove(taken);
+    }
+
+    void closeHangsUpTheLine()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
+        QVERIFY(sim.IsReady());
+        QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
+        QCOMPARE(sim.Command("close"), QByteArray("ok"));
+        pollfd fd{sim.LineFd(), POLLIN, 0};
+        QCOMPARE(::poll(&fd, 1, GiveUpMs), 1);
+        QVERIFY(fd.revents & (POLLHUP | POLLERR));
+        char byte;
+        QVERIFY(::read(sim.LineFd(), &byte, 1) <= 0);
+        // Still steerable, and ends cleanly.
+        QCOMPARE(sim.Command("silent off"), QByteArray("ok"));
+        sim.Process().closeWriteChannel();
+        int exitCode = -1;
+        QVERIFY(sim.Finish(exitCode));
+        QCOMPARE(exitCode, 0);
+    }
+
+    void commandsAreAnswered()
+    {
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
+        QVERIFY(sim.IsReady());
+        QCOMPARE(sim.Command("explode"), QByteArray("error: unknown command 'explode'"));
+        QCOMPARE(sim.Command("delay x"), QByteArray("error: usage: delay MS"));
+        // A blank line is no command and gets no reply.
+        sim.Process().write("\n");
+        QCOMPARE(sim.Command("init 0"), QByteArray("ok"));
+        QCOMPARE(sim.Command("input 100"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("p.v"), QByteArray("p.v 850\r\n"));
+        QCOMPARE(sim.Command("fault inp.br"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("p.v"), QByteArray("p.v inp.br\r\n"));
+        QCOMPARE(sim.Command("checksum on"), QByteArray("ok"));
+        QCOMPARE(sim.Exchange("error"), QByteArray("error -1\r\n"));
+    }
+
+    void badOptionsStopAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("speed") << QStringList{QStringLiteral("--baud"), QStringLiteral("300")}
+                               << QByteArray("--baud takes 9600, 1200 or 0, not '300'");
+        QTest::newRow("delay") << QStringList{QStringLiteral("--delay"), QStringLiteral("-1")}
+                               << QByteArray("--delay wants a whole number");
+        QTest::newRow("port name") << QStringList{QStringLiteral("--as"), QStringLiteral("ttyS0")}
+                                   << QByteArray("'ttyS0' is not a port name like COM9");
+        QTest::newRow("device") << QStringList{QStringLiteral("--device"), QStringLiteral("/nonexistent/tty")}
+                                << QByteArray("cannot open /nonexistent/tty");
+        QTest::newRow("not a serial device") << QStringList{QStringLiteral("--device"), QStringLiteral("/dev/null")}
+                                             << QByteArray("/dev/null is not a serial device");
+        QTest::newRow("start command") << QStringList{QStringLiteral("--command"), QStringLiteral("silent x")}
+                                       << QByteArray("usage: silent N|always|off");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--speed"), QStringLiteral("9600")}
+                                        << QByteArray("Unknown option 'speed'");
+        QTest::newRow("argument") << QStringList{QStringLiteral("COM1")} << QByteArray("unexpected argument 'COM1'");
+    }
+
+    void badOptionsStopAtOnce()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, reason);
+        QProcess process;
+        process.start(QStringLiteral(VELMOR_SIM_PATH), args);
+        QVERIFY(process.waitForFinished(GiveUpMs));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        const QByteArray errors = process.readAllStandardError();
+        QVERIFY2(errors.contains(reason), errors.constData());
+        QVERIFY(!QFileInfo(PortLinkFolder()).exists() || QDir(PortLinkFolder()).isEmpty());
+    }
+
+    void helpDocumentsRequestsRangesAndCommands()
+    {
+        QProcess process;
+        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--help")});
+        QVERIFY(process.waitForFinished(GiveUpMs));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray help = process.readAllStandardOutput();
+        for (const char *text : {"--device", "--as", "--echo", "--baud", "--delay", "--log", "invalid command.",
+                                 "t.c.k -20..1300", "min    800: whole numbers 0..4095", "sat.lo", "error 0",
+                                 "nosymbol SYMBOL N|always|off", "late N|always MS|off", "split on", "close"})
+            QVERIFY2(help.contains(text), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulatorLine)
+#include "tst_simulatorline.moc"
