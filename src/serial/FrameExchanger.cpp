@@ -1,0 +1,215 @@
+#include "FrameExchanger.h"
+
+#include "LineText.h"
+
+#include <QThread>
+
+#include <chrono>
+
+const char *const BooleanString[2] = {"no", "yes"};
+
+namespace {
+const QString ObjectIsNotFree = QStringLiteral("Object is not free");
+
+// Milliseconds since boot, wrapping at 32 bits.
+quint32 TickCount()
+{
+    using namespace std::chrono;
+    return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}
+
+TFrameExchanger::TFrameExchanger(QObject *AParent)
+    : QObject(AParent), FPause([](int AMilliseconds) { QThread::msleep(AMilliseconds); })
+{
+}
+
+TFrameExchanger::~TFrameExchanger()
+{
+    FState = fesTerminated;
+    SetComPort(nullptr);
+    SetTimer(nullptr);
+}
+
+bool TFrameExchanger::IsBusy() const
+{
+    return FState == fesEcho || FState == fesAnswer || FState == fesHardwareEcho;
+}
+
+void TFrameExchanger::CheckReady() const
+{
+    if (IsBusy())
+        throw Exception(ObjectIsNotFree);
+    if (!FComPort)
+        throw Exception(QStringLiteral("ComPort is not assigned"));
+    if (!FTimer)
+        throw Exception(QStringLiteral("Timer is not assigned"));
+}
+
+void TFrameExchanger::Exchange(const QByteArray &AInputLine)
+{
+    CheckReady();
+    FInputLine = AInputLine;
+    FInputString = AInputLine + LineTerminator;
+    Logger(QStringLiteral("TFrameExchanger.Exchange Send: ") + LineText(FInputString));
+    Send(FHardwareEcho ? fesEcho : fesAnswer, true);
+}
+
+void TFrameExchanger::DetermineHardwareEcho()
+{
+    CheckReady();
+    FInputString = HardwareEchoProbe;
+    Logger(QStringLiteral("TFrameExchanger.DetermineHardwareEcho Send: ") + LineText(FInputString));
+    Send(fesHardwareEcho, false);
+}
+
+void TFrameExchanger::Send(TFrameExchagerState AWaitState, bool APause)
+{
+    FState = AWaitState;
+    try {
+        if (APause)
+            FPause(RequestPauseMs);
+        // Whatever came in so far, including during the pause, belongs to an
+        // earlier request (a late answer, a second answer to a repeated line);
+        // kept, it would be taken as this request's answer and every later
+        // answer would shift by one.
+        ClearBuffers();
+        FComPort->WriteStr(FInputString);
+    } catch (...) {
+        // End free with the timer off, so that the owner can finish or start over.
+        FState = AWaitState == fesHardwareEcho ? fesHardwareEchoTimeout : fesTimeout;
+        StopTimer();
+        throw;
+    }
+    FTimer->start();
+}
+
+void TFrameExchanger::ClearBuffers()
+{
+    FComPort->DiscardInput();
+    FBufferString.clear();
+}
+
+const QByteArray &TFrameExchanger::OutputLine() const
+{
+    if (FState != fesCompleted)
+        throw Exception(QStringLiteral("Object is not completed"));
+    return FOutputLine;
+}
+
+void TFrameExchanger::Logger(const QString &AMessage)
+{
+    if (FConsole)
+        FConsole(QString::number(TickCount()) + QStringLiteral(" : ") + AMessage);
+}
+
+void TFrameExchanger::ComPortRxFlag(QObject *)
+{
+    const QByteArray Bytes = FComPort->ReadStr(FComPort->InputCount());
+    Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: ") + LineText(Bytes));
+    switch (FState) {
+    case fesIdle:
+    case fesTimeout:
+    case fesCompleted:
+    case fesHardwareEchoDeterminated:
+        return;
+    default:
+        break;
+    }
+    FBufferString += Bytes;
+    switch (FState) {
+    case fesHardwareEcho:
+        if (!FBufferString.contains(HardwareEchoReply))
+            return;
+        FHardwareEcho = FBufferString.contains(HardwareEchoProbe);
+        FState = fesHardwareEchoDeterminated;
+        Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag HardwareEcho: ")
+               + QLatin1String(BooleanString[FHardwareEcho]));
+        StopTimer();
+        Finish();
+        return;
+    case fesEcho: {
+        const qsizetype Echo = FBufferString.indexOf(FInputString);
+        if (Echo < 0)
+            return;
+        FBufferString.remove(0, Echo + FInputString.size());
+        FState = fesAnswer;
+        [[fallthrough]];
+    }
+    case fesAnswer: {
+        const qsizetype End = FBufferString.indexOf(LineTerminator);
+        if (End < 0)
+            return;
+        FOutputLine = FBufferString.left(End);
+        FState = fesCompleted;
+        StopTimer();
+        Finish();
+        return;
+    }
+    default:
+        // fesHardwareEchoTimeout, fesTerminated: the bytes only pile up.
+        return;
+    }
+}
+
+void TFrameExchanger::TimerTimer()
+{
+    Logger(QStringLiteral("TFrameExchanger.TimerTimer"));
+    StopTimer();
+    switch (FState) {
+    case fesHardwareEcho:
+        FState = fesHardwareEchoTimeout;
+        break;
+    case fesEcho:
+    case fesAnswer:
+    case fesHardwareEchoDeterminated:
+        FState = fesTimeout;
+        break;
+    default:
+        return;
+    }
+    Finish();
+}
+
+void TFrameExchanger::StopTimer()
+{
+    if (FTimer)
+        FTimer->stop();
+}
+
+void TFrameExchanger::Finish()
+{
+    if (FOnFinish)
+        FOnFinish(this);
+}
+
+void TFrameExchanger::SetComPort(TSerialLine *AComPort)
+{
+    if (FState != fesIdle && FState != fesTerminated)
+        throw Exception(ObjectIsNotFree);
+    if (FComPort)
+        FComPort->SetOnRxFlag(nullptr);
+    FComPort = AComPort;
+    if (FComPort)
+        FComPort->SetOnRxFlag([this](QObject *Sender) { ComPortRxFlag(Sender); });
+}
+
+void TFrameExchanger::SetTimer(QTimer *ATimer)
+{
+    if (IsBusy())
+        throw Exception(ObjectIsNotFree);
+    if (FTimer)
+        disconnect(FTimer, &QTimer::timeout, this, nullptr);
+    FTimer = ATimer;
+    if (FTimer) {
+        FTimer->stop();
+        connect(FTimer, &QTimer::timeout, this, &TFrameExchanger::TimerTimer);
+    }
+}
+
+void TFrameExchanger::SetOnFinish(const TNotifyEvent &AHandler)
+{
+    if (IsBusy())
+        throw Exception(ObjectIsNotFree);
+    FOnFinish = AHandler;
+}

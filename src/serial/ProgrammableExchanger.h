@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FrameExchanger.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+enum TProgrammableExchagerState { pesIdle, pesRunning, pesFail, pesSuccess, pesTerminated };
+
+// Repeats after a time-out: of the echo probe, of the first line of a
+// program, of any later line.
+inline constexpr quint32 HardwareEchoRepeats = 2;
+inline constexpr quint32 FirstLineRepeats = 2;
+inline constexpr quint32 LineRepeats = 4;
+
+// Runs a program, a list of request lines, through one frame exchanger line
+// after line and writes each answer into the list in place of its request;
+// empty lines are skipped and stay empty. The first program, and the first
+// after a failed one, probes the line's echo first. Lines cross the line as
+// Windows-1251 bytes.
+class TProgrammableExchanger : public QObject {
+public:
+    explicit TProgrammableExchanger(QObject *AParent = nullptr);
+    // Fires nothing.
+    ~TProgrammableExchanger() override;
+
+    // Starts a program of at least one line. The list is the caller's and
+    // belongs to the exchanger until OnFinish. A failure of the line while
+    // starting passes to the caller and leaves the state pesFail.
+    void Exchange(QStringList &AProgramm);
+    bool IsBusy() const { return FState == pesRunning; }
+
+    TProgrammableExchagerState State() const { return FState; }
+    // How far the program has come: the index of the line being exchanged.
+    quint32 Index() const { return FIndex; }
+    // Why the line failed while the last program ran (it then ended in
+    // pesFail); empty when it ended by time-outs or succeeded.
+    const QString &LastError() const { return FLastError; }
+
+    TFrameExchanger *FrameExchanger() const { return FFrameExchanger; }
+    // Takes over the frame exchanger's OnFinish; the previous one loses it.
+    void SetFrameExchanger(TFrameExchanger *AFrameExchanger);
+    // After every answered line.
+    void SetOnProgress(const TNotifyEvent &AHandler);
+    // At the end of a program, successful or not.
+    void SetOnFinish(const TNotifyEvent &AHandler);
+
+private:
+    void CheckFree() const;
+    void StartProgram();
+    void SendLine();
+    void Probe();
+    // Runs a step started from an event of the frame exchanger: a failure of
+    // the line ends the program instead of escaping into the event loop.
+    void Continue(void (TProgrammableExchanger::*AStep)());
+    void FrameExchangerFinish(QObject *Sender);
+    void Fail();
+    void Notify(const TNotifyEvent &AHandler);
+
+    TProgrammableExchagerState FState = pesIdle;
+    QPointer<TFrameExchanger> FFrameExchanger;
+    bool FHardwareEchoDeterminated = false;
+    QStringList *FProgramm = nullptr;
+    quint32 FIndex = 0;
+    quint32 FTimeoutCounter = 0;
+    QString FLastError;
+    TNotifyEvent FOnProgress;
+    TNotifyEvent FOnFinish;
+};

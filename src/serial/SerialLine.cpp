@@ -1,0 +1,87 @@
+#include "SerialLine.h"
+
+#include <QMetaObject>
+
+TSerialLine::TSerialLine(QObject *AParent) : QObject(AParent) {}
+
+TSerialLine::~TSerialLine() = default;
+
+void TSerialLine::SetBaudRate(int ABaudRate)
+{
+    if (ABaudRate != 9600 && ABaudRate != 1200)
+        throw Exception(QStringLiteral("Invalid Communication Baud Rate"));
+    FBaudRate = ABaudRate;
+}
+
+void TSerialLine::SetConnected(bool AConnected)
+{
+    if (AConnected == Connected())
+        return;
+    if (AConnected) {
+        if (FOnBeforeOpen)
+            FOnBeforeOpen(this);
+        FLostReason.clear();
+        FInput.clear();
+        Open();
+    } else {
+        Close();
+        FInput.clear();
+        if (FOnAfterClose)
+            FOnAfterClose(this);
+    }
+}
+
+qsizetype TSerialLine::InputCount() const
+{
+    CheckConnected();
+    return FInput.size();
+}
+
+QByteArray TSerialLine::ReadStr(qsizetype ACount)
+{
+    CheckConnected();
+    const QByteArray Bytes = FInput.left(ACount);
+    FInput.remove(0, Bytes.size());
+    return Bytes;
+}
+
+void TSerialLine::DiscardInput()
+{
+    CheckConnected();
+    DiscardDriverInput();
+    FInput.clear();
+}
+
+void TSerialLine::Received(const QByteArray &ABytes)
+{
+    FInput += ABytes;
+    if (!ABytes.contains('\n') || FRxFlagPosted)
+        return;
+    FRxFlagPosted = true;
+    QMetaObject::invokeMethod(this, &TSerialLine::DeliverRxFlag, Qt::QueuedConnection);
+}
+
+void TSerialLine::DeliverRxFlag()
+{
+    FRxFlagPosted = false;
+    // The line may have been closed or lost since the bytes arrived.
+    if (Connected() && FOnRxFlag)
+        FOnRxFlag(this);
+}
+
+void TSerialLine::Lost(const QString &AReason)
+{
+    FLostReason = AReason;
+    FInput.clear();
+    if (FOnAfterClose)
+        FOnAfterClose(this);
+}
+
+void TSerialLine::CheckConnected() const
+{
+    if (Connected())
+        return;
+    if (!FLostReason.isEmpty())
+        throw EComPort(FLostReason);
+    throw EComPort(QStringLiteral("The serial port %1 is not open.").arg(FPort));
+}

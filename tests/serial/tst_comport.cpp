@@ -1,0 +1,276 @@
+#include "ComPort.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+// A pseudo-terminal pair: the test holds the device's end, the line under
+// test opens the other end as its serial device.
+class TPty {
+public:
+    TPty()
+    {
+        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
+            FSlave = QString::fromLocal8Bit(ptsname(FMaster));
+    }
+    ~TPty() { CloseMaster(); }
+    const QString &Slave() const { return FSlave; }
+    int Master() const { return FMaster; }
+    void CloseMaster()
+    {
+        if (FMaster >= 0)
+            ::close(FMaster);
+        FMaster = -1;
+    }
+    void Write(const QByteArray &ABytes) const { QCOMPARE(::write(FMaster, ABytes.constData(), ABytes.size()), ABytes.size()); }
+    // What the line wrote, once ACount bytes are there.
+    QByteArray Read(qsizetype ACount) const
+    {
+        QByteArray Bytes;
+        while (Bytes.size() < ACount) {
+            pollfd Poll{FMaster, POLLIN, 0};
+            if (::poll(&Poll, 1, 5000) != 1)
+                break;
+            char Buffer[256];
+            const ssize_t Count = ::read(FMaster, Buffer, sizeof Buffer);
+            if (Count <= 0)
+                break;
+            Bytes.append(Buffer, Count);
+        }
+        return Bytes;
+    }
+
+private:
+    int FMaster = -1;
+    QString FSlave;
+};
+
+// The first received event, or false when none came.
+bool WaitRxFlag(TComPort &ALine)
+{
+    bool Flagged = false;
+    ALine.SetOnRxFlag([&](QObject *) { Flagged = true; });
+    return QTest::qWaitFor([&] { return Flagged; }, 5000);
+}
+}
+
+class TestComPort : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lineSettings_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<speed_t>("speed");
+        QTest::newRow("9600") << 9600 << speed_t(B9600);
+        QTest::newRow("1200") << 1200 << speed_t(B1200);
+    }
+
+    void lineSettings()
+    {
+        QFETCH(int, baud);
+        QFETCH(speed_t, speed);
+
+        TPty Pty;
+        TComPort Line;
+        Line.SetPort(Pty.Slave());
+        Line.SetBaudRate(baud);
+        Line.SetConnected(true);
+        QVERIFY(Line.Connected());
+        // The two ends of a pseudo-terminal share one set of line settings.
+        termios Settings{};
+        QCOMPARE(tcgetattr(Pty.Master(), &Settings), 0);
+        QCOMPARE(cfgetospeed(&Settings), speed);
+        QCOMPARE(cfgetispeed(&Settings), speed);
+        QCOMPARE(Settings.c_cflag & CSIZE, tcflag_t(CS8));
+        // A pseudo-terminal keeps no parity bit (the kernel clears PARENB on
+        // it), but the parity's sense stays as the line set it: even.
+        QVERIFY(!(Settings.c_cflag & PARODD));
+        QVERIFY(!(Settings.c_cflag & CSTOPB));
+        QVERIFY(!(Settings.c_cflag & CRTSCTS));
+        QVERIFY(!(Settings.c_iflag & (IXON | IXOFF)));
+        // Bytes pass unchanged: no translation of CR or LF either way.
+        QVERIFY(!(Settings.c_iflag & (ICRNL | INLCR | IGNCR)));
+        QVERIFY(!(Settings.c_oflag & OPOST));
+        QVERIFY(!(Settings.c_lflag & (ICANON | ECHO)));
+    }
+
+    void badBaudRate()
+    {
+        TComPort Line;
+        try {
+            Line.SetBaudRate(4800);
+            QFAIL("no error raised");
+        } catch (const Exception &E) {
+            QCOMPARE(E.Message(), QStringLiteral("Invalid Communication Baud Rate"));
+        }
+        QCOMPARE(Line.BaudRate(), 9600);
+    }
+
+    void bytesBothWays()
+    {
+        TPty Pty;
+        TComPort Line;
+        int Opens = 0, Closes = 0;
+        Line.SetOnBeforeOpen([&](QObject *) { ++Opens; });
+        Line.SetOnAfterClose([&](QObject *) { ++Closes; });
+        Line.SetPort(Pty.Slave());
+        Line.SetConnected(true);
+        QCOMPARE(Opens, 1);
+
+        const QByteArray Request("\xED\xE5\xF9\xEE inp\r\n");
+        Line.WriteStr(Request);
+        QCOMPARE(Pty.Read(Request.size()), Request);
+
+        Pty.Write("12.5\r\n3");
+        QVERIFY(WaitRxFlag(Line));
+        QCOMPARE(Line.InputCount(), 7);
+        QCOMPARE(Line.ReadStr(3), QByteArray("12."));
+        QCOMPARE(Line.ReadStr(Line.InputCount()), QByteArray("5\r\n3"));
+        QCOMPARE(Line.InputCount(), 0);
+
+        Line.SetConnected(false);
+        QCOMPARE(Closes, 1);
+        QVERIFY_THROWS_EXCEPTION(EComPort, Line.WriteStr("x"));
+        QVERIFY_THROWS_EXCEPTION(EComPort, (void)Line.InputCount());
+    }
+
+    // Bytes the program has not taken yet, in its own buffer or still in the
+    // driver, are gone after a discard; bytes arriving later are kept.
+    void discardInput()
+    {
+        TPty Pty;
+        TComPort Line;
+        Line.SetPort(Pty.Slave());
+        Line.SetConnected(true);
+        Pty.Write("old\r\n");
+        QVERIFY(WaitRxFlag(Line));
+        Pty.Write("older\r\n");
+        // Give the kernel time to move the bytes to the line's side without
+        // letting the program read them.
+        QThread::msleep(100);
+        Line.DiscardInput();
+        QCOMPARE(Line.InputCount(), 0);
+        Pty.Write("new\r\n");
+        QVERIFY(WaitRxFlag(Line));
+        QCOMPARE(Line.ReadStr(Line.InputCount()), QByteArray("new\r\n"));
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("no such device") << "missing" << "does not exist";
+        QTest::newRow("no such COM name") << "COM250" << "does not exist";
+        QTest::newRow("held by another program") << "held" << "in use by another program";
+        QTest::newRow("no permission") << "denied" << "group";
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+
+        TPty Pty;
+        TComPort Holder;
+        TComPort Line;
+        int Closes = 0;
+        Line.SetOnAfterClose([&](QObject *) { ++Closes; });
+        QString Port = Pty.Slave();
+        QString Group;
+        if (what == "missing")
+            Port = QDir::temp().filePath(QStringLiteral("ttyNothing"));
+        if (what == "COM250")
+            Port = what;
+        if (what == "held") {
+            Holder.SetPort(Port);
+            Holder.SetConnected(true);
+        }
+        bool Demoted = false;
+        if (what == "denied") {
+            struct stat Status {};
+            QCOMPARE(::stat(QFile::encodeName(Port).constData(), &Status), 0);
+            Group = QString::fromLocal8Bit(getgrgid(Status.st_gid)->gr_name);
+            if (geteuid() == 0) {
+                // Root may open anything: try as nobody instead.
+                QCOMPARE(::setegid(65534), 0);
+                QCOMPARE(::seteuid(65534), 0);
+                Demoted = true;
+            } else {
+                QCOMPARE(::chmod(QFile::encodeName(Port).constData(), 0), 0);
+            }
+        }
+        Line.SetPort(Port);
+        QString Message;
+        try {
+            Line.SetConnected(true);
+        } catch (const EComPort &E) {
+            Message = E.Message();
+        }
+        if (Demoted) {
+            QCOMPARE(::seteuid(0), 0);
+            QCOMPARE(::setegid(0), 0);
+        }
+        QVERIFY2(Message.contains(expected), qPrintable(Message));
+        QVERIFY2(Message.contains(what == "COM250" ? QStringLiteral("COM250") : Port), qPrintable(Message));
+        if (!Group.isEmpty())
+            QVERIFY2(Message.contains(QLatin1Char('"') + Group + QLatin1Char('"')), qPrintable(Message));
+        QVERIFY(!Line.Connected());
+        QCOMPARE(Closes, 0);
+        if (what == "held") {
+            // Free again once the holder lets go.
+            Holder.SetConnected(false);
+            Line.SetConnected(true);
+            QVERIFY(Line.Connected());
+        }
+    }
+
+    // The device vanishes while open: no hang, no crash; the line reports
+    // the close, and every later use raises with the reason.
+    void deviceVanishes()
+    {
+        TPty Pty;
+        TComPort Line;
+        int Closes = 0;
+        Line.SetOnAfterClose([&](QObject *) { ++Closes; });
+        Line.SetPort(Pty.Slave());
+        Line.SetConnected(true);
+        Pty.CloseMaster();
+        QTRY_VERIFY_WITH_TIMEOUT(!Line.Connected(), 5000);
+        QCOMPARE(Closes, 1);
+        try {
+            Line.WriteStr("inp\r\n");
+            QFAIL("no error raised");
+        } catch (const EComPort &E) {
+            QVERIFY2(E.Message().contains(QStringLiteral("no longer available")), qPrintable(E.Message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(EComPort, Line.DiscardInput());
+        Line.SetConnected(false); // already closed: nothing more to report
+        QCOMPARE(Closes, 1);
+    }
+
+    // The device vanishes just before a write: the write raises.
+    void writeToVanishedDevice()
+    {
+        TPty Pty;
+        TComPort Line;
+        Line.SetPort(Pty.Slave());
+        Line.SetConnected(true);
+        Pty.CloseMaster();
+        QVERIFY_THROWS_EXCEPTION(EComPort, Line.WriteStr("inp\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComPort)
+#include "tst_comport.moc"

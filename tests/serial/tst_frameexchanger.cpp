@@ -1,0 +1,497 @@
+#include "FakeSerialLine.h"
+#include "FrameExchanger.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TFrameExchagerState)
+
+namespace {
+const QByteArray Probe = QByteArray::fromHex("ede5f9ee20e3f0e5f8edee0d0a");
+const QByteArray ProbeReply = "invalid command.\r\n";
+
+// One frame exchanger on a fake line. The pause before a request runs the
+// test's hook instead of sleeping; the time-out is short, and a test that
+// wants no time-out delivers the line's events itself before the event loop
+// can run the timer.
+struct TFixture {
+    TFakeSerialLine Line;
+    QTimer Timer;
+    TFrameExchanger Exchanger;
+    int Pauses = 0;
+    std::function<void()> DuringPause;
+    QList<TFrameExchagerState> Finishes; // state seen by each OnFinish
+    QList<QByteArray> FinishOutputs;    // OutputLine seen by OnFinish when completed
+
+    TFixture()
+    {
+        Line.SetConnected(true);
+        Timer.setInterval(10);
+        Exchanger.SetComPort(&Line);
+        Exchanger.SetTimer(&Timer);
+        Exchanger.SetPause([this](int AMilliseconds) {
+            QCOMPARE(AMilliseconds, RequestPauseMs);
+            ++Pauses;
+            if (DuringPause)
+                DuringPause();
+        });
+        Exchanger.SetOnFinish([this](QObject *Sender) {
+            QCOMPARE(Sender, &Exchanger);
+            Finishes << Exchanger.State();
+            if (Exchanger.State() == fesCompleted)
+                FinishOutputs << Exchanger.OutputLine();
+        });
+    }
+
+    // Feeds each chunk as one arrival and delivers the line's event for it.
+    void Arrive(const QList<QByteArray> &AChunks)
+    {
+        for (const QByteArray &Chunk : AChunks) {
+            Line.Feed(Chunk);
+            TFakeSerialLine::Deliver();
+        }
+    }
+
+    // Lets the event loop run until the exchanger is free again.
+    bool WaitFree()
+    {
+        if (!Exchanger.IsBusy())
+            return true;
+        QSignalSpy Spy(&Timer, &QTimer::timeout);
+        return Spy.wait(5000) && !Exchanger.IsBusy();
+    }
+
+    // Runs the timer once while the exchanger stands where it is.
+    void StrayTimer()
+    {
+        QSignalSpy Spy(&Timer, &QTimer::timeout);
+        Timer.start();
+        QVERIFY(Spy.wait(5000));
+    }
+};
+}
+
+class TestFrameExchanger : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exchange_data()
+    {
+        QTest::addColumn<bool>("hardwareEcho"); // what the exchanger believes
+        QTest::addColumn<bool>("lineEchoes");   // what the line does
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<TFrameExchagerState>("state");
+        QTest::addColumn<QByteArray>("output");
+
+        QTest::newRow("answer") << false << false << QList<QByteArray>{"123\r\n"} << fesCompleted << QByteArray("123");
+        QTest::newRow("empty answer") << false << false << QList<QByteArray>{"\r\n"} << fesCompleted << QByteArray();
+        QTest::newRow("bytes after the answer are left")
+            << false << false << QList<QByteArray>{"12\r\n34\r\n"} << fesCompleted << QByteArray("12");
+        QTest::newRow("answer over two events")
+            << false << false << QList<QByteArray>{"1\n", "2\r\n"} << fesCompleted << QByteArray("1\n2");
+        QTest::newRow("CR and LF in two events")
+            << false << false << QList<QByteArray>{"12\r", "\n"} << fesCompleted << QByteArray("12");
+        QTest::newRow("LF without CR never completes")
+            << false << false << QList<QByteArray>{"123\n"} << fesTimeout << QByteArray();
+        QTest::newRow("no answer") << false << false << QList<QByteArray>{} << fesTimeout << QByteArray();
+        QTest::newRow("echo and answer in one event")
+            << true << true << QList<QByteArray>{"123\r\n"} << fesCompleted << QByteArray("123");
+        QTest::newRow("echo, then the answer in a later event")
+            << true << true << QList<QByteArray>{"", "123\r\n"} << fesCompleted << QByteArray("123");
+        QTest::newRow("echo waited for, bytes before it dropped")
+            << true << false << QList<QByteArray>{"123\r\ninp\r\n", "456\r\n"} << fesCompleted << QByteArray("456");
+        QTest::newRow("echo without its CR LF is not the echo")
+            << true << false << QList<QByteArray>{"inp\n123\r\n"} << fesTimeout << QByteArray();
+        QTest::newRow("echo expected but absent")
+            << true << false << QList<QByteArray>{"123\r\n"} << fesTimeout << QByteArray();
+        QTest::newRow("echo unexpected: the echo is the answer")
+            << false << true << QList<QByteArray>{"123\r\n"} << fesCompleted << QByteArray("inp");
+    }
+
+    void exchange()
+    {
+        QFETCH(bool, hardwareEcho);
+        QFETCH(bool, lineEchoes);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(TFrameExchagerState, state);
+        QFETCH(QByteArray, output);
+
+        TFixture F;
+        if (hardwareEcho) {
+            F.Line.Echo = true;
+            F.Exchanger.DetermineHardwareEcho();
+            F.Arrive({ProbeReply});
+            QVERIFY(F.Exchanger.HardwareEcho());
+            F.Finishes.clear();
+            F.Line.Writes.clear();
+        }
+        F.Line.Echo = lineEchoes;
+        F.Exchanger.Exchange("inp");
+        QCOMPARE(F.Exchanger.State(), hardwareEcho ? fesEcho : fesAnswer);
+        QVERIFY(F.Timer.isActive());
+        QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
+        QCOMPARE(F.Exchanger.InputLine(), QByteArray("inp"));
+        // An echo arrives with the first chunk, in the same event.
+        F.Arrive(chunks);
+        QVERIFY(F.WaitFree());
+
+        QCOMPARE(F.Exchanger.State(), state);
+        QCOMPARE(F.Finishes, QList<TFrameExchagerState>{state});
+        QVERIFY(!F.Timer.isActive());
+        if (state == fesCompleted) {
+            QCOMPARE(F.Exchanger.OutputLine(), output);
+            QCOMPARE(F.FinishOutputs, QList<QByteArray>{output});
+        }
+        QCOMPARE(F.Pauses, 1);
+    }
+
+    // Whatever arrived before the request was written belongs to an earlier
+    // one: bytes already taken in, bytes the driver still holds, and bytes
+    // that arrive during the pause before the write.
+    void earlierBytesAreNeverTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("buffered");
+        QTest::addColumn<QByteArray>("inDriver");
+        QTest::addColumn<QByteArray>("duringPause");
+
+        QTest::newRow("in the buffer") << QByteArray("old\r\n") << QByteArray() << QByteArray();
+        QTest::newRow("in the driver") << QByteArray() << QByteArray("old\r\n") << QByteArray();
+        QTest::newRow("during the pause") << QByteArray() << QByteArray() << QByteArray("late\r\n");
+        QTest::newRow("everywhere") << QByteArray("a\r\n") << QByteArray("b\r\n") << QByteArray("c\r\n");
+    }
+
+    void earlierBytesAreNeverTheAnswer()
+    {
+        QFETCH(QByteArray, buffered);
+        QFETCH(QByteArray, inDriver);
+        QFETCH(QByteArray, duringPause);
+
+        TFixture F;
+        F.Line.Feed(buffered);
+        F.Line.FeedDriver(inDriver);
+        F.DuringPause = [&] {
+            F.Line.Feed(duringPause);
+            F.Line.FeedDriver(duringPause);
+        };
+        F.Exchanger.Exchange("inp");
+        F.Line.Flush();
+        TFakeSerialLine::Deliver();
+        QVERIFY(F.Exchanger.IsBusy());
+        F.Arrive({"new\r\n"});
+        QCOMPARE(F.Exchanger.State(), fesCompleted);
+        QCOMPARE(F.Exchanger.OutputLine(), QByteArray("new"));
+    }
+
+    // Bytes that arrive while the exchanger is free are dropped and do not
+    // turn up in the next exchange's answer either.
+    void bytesWhileFreeAreDropped()
+    {
+        TFixture F;
+        F.Exchanger.Exchange("inp");
+        F.Arrive({"1\r\n"});
+        F.Arrive({"junk\r\n"});
+        QCOMPARE(F.Exchanger.State(), fesCompleted);
+        QCOMPARE(F.Exchanger.OutputLine(), QByteArray("1"));
+        QCOMPARE(F.Finishes.size(), 1);
+        F.Exchanger.Exchange("grad");
+        F.Arrive({"2\r\n"});
+        QCOMPARE(F.Exchanger.OutputLine(), QByteArray("2"));
+    }
+
+    void probe_data()
+    {
+        QTest::addColumn<bool>("echoBefore"); // HardwareEcho from an earlier probe
+        QTest::addColumn<bool>("lineEchoes");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<TFrameExchagerState>("state");
+        QTest::addColumn<bool>("hardwareEcho");
+
+        QTest::newRow("no echo") << true << false << QList<QByteArray>{ProbeReply} << fesHardwareEchoDeterminated << false;
+        QTest::newRow("echo") << false << true << QList<QByteArray>{ProbeReply} << fesHardwareEchoDeterminated << true;
+        QTest::newRow("reply after other lines")
+            << false << false << QList<QByteArray>{"x\r\n", "invalid command.\r\n"} << fesHardwareEchoDeterminated << false;
+        QTest::newRow("reply over two events")
+            << false << false << QList<QByteArray>{"invalid\n", " command.\r\n"} << fesHardwareEchoTimeout << false;
+        QTest::newRow("other reply keeps the old value")
+            << true << false << QList<QByteArray>{"error\r\n"} << fesHardwareEchoTimeout << true;
+        QTest::newRow("reply without CR")
+            << false << true << QList<QByteArray>{"invalid command.\n"} << fesHardwareEchoTimeout << false;
+        QTest::newRow("silence") << false << false << QList<QByteArray>{} << fesHardwareEchoTimeout << false;
+    }
+
+    void probe()
+    {
+        QFETCH(bool, echoBefore);
+        QFETCH(bool, lineEchoes);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(TFrameExchagerState, state);
+        QFETCH(bool, hardwareEcho);
+
+        TFixture F;
+        if (echoBefore) {
+            F.Line.Echo = true;
+            F.Exchanger.DetermineHardwareEcho();
+            F.Arrive({ProbeReply});
+            QVERIFY(F.Exchanger.HardwareEcho());
+            F.Line.Writes.clear();
+            F.Finishes.clear();
+        }
+        F.Line.Echo = lineEchoes;
+        F.Line.Feed(ProbeReply); // stale: must not end the new probe
+        F.Exchanger.DetermineHardwareEcho();
+        QCOMPARE(F.Exchanger.State(), fesHardwareEcho);
+        QCOMPARE(F.Line.Writes, QList<QByteArray>{Probe});
+        QCOMPARE(F.Pauses, 0);
+        TFakeSerialLine::Deliver();
+        F.Arrive(chunks);
+        QVERIFY(F.WaitFree());
+
+        QCOMPARE(F.Exchanger.State(), state);
+        QCOMPARE(F.Exchanger.HardwareEcho(), hardwareEcho);
+        QCOMPARE(F.Finishes, QList<TFrameExchagerState>{state});
+        QVERIFY(!F.Timer.isActive());
+    }
+
+    // A timer event that comes while the exchanger is free.
+    void timerWhileFree_data()
+    {
+        QTest::addColumn<QByteArray>("setup"); // how the free state is reached
+        QTest::addColumn<TFrameExchagerState>("before");
+        QTest::addColumn<TFrameExchagerState>("after");
+        QTest::addColumn<int>("finishes");
+
+        QTest::newRow("idle") << QByteArray("") << fesIdle << fesIdle << 0;
+        QTest::newRow("completed") << QByteArray("answer") << fesCompleted << fesCompleted << 0;
+        QTest::newRow("timed out") << QByteArray("silence") << fesTimeout << fesTimeout << 0;
+        QTest::newRow("probe timed out") << QByteArray("probe silence") << fesHardwareEchoTimeout
+                                         << fesHardwareEchoTimeout << 0;
+        QTest::newRow("probe answered") << QByteArray("probe") << fesHardwareEchoDeterminated << fesTimeout << 1;
+    }
+
+    void timerWhileFree()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(TFrameExchagerState, before);
+        QFETCH(TFrameExchagerState, after);
+        QFETCH(int, finishes);
+
+        TFixture F;
+        if (setup == "answer" || setup == "silence")
+            F.Exchanger.Exchange("inp");
+        if (setup.startsWith("probe"))
+            F.Exchanger.DetermineHardwareEcho();
+        if (setup == "answer")
+            F.Arrive({"1\r\n"});
+        if (setup == "probe")
+            F.Arrive({ProbeReply});
+        QVERIFY(F.WaitFree());
+        QCOMPARE(F.Exchanger.State(), before);
+        F.Finishes.clear();
+
+        F.StrayTimer();
+        QCOMPARE(F.Exchanger.State(), after);
+        QCOMPARE(F.Finishes.size(), finishes);
+        QVERIFY(!F.Timer.isActive());
+        if (before == fesCompleted)
+            QCOMPARE(F.Exchanger.OutputLine(), QByteArray("1"));
+    }
+
+    void misuse()
+    {
+        TFixture F;
+        QVERIFY_THROWS_EXCEPTION(Exception, F.Exchanger.OutputLine());
+        try {
+            (void)F.Exchanger.OutputLine();
+        } catch (const Exception &E) {
+            QCOMPARE(E.Message(), QStringLiteral("Object is not completed"));
+        }
+
+        F.Exchanger.Exchange("inp");
+        const auto Refused = [&](const std::function<void()> &ACall) {
+            try {
+                ACall();
+            } catch (const Exception &E) {
+                QCOMPARE(E.Message(), QStringLiteral("Object is not free"));
+                return;
+            }
+            QFAIL("no error raised");
+        };
+        Refused([&] { F.Exchanger.Exchange("grad"); });
+        Refused([&] { F.Exchanger.DetermineHardwareEcho(); });
+        Refused([&] { F.Exchanger.SetTimer(nullptr); });
+        Refused([&] { F.Exchanger.SetOnFinish(nullptr); });
+        Refused([&] { F.Exchanger.SetComPort(nullptr); });
+        QVERIFY_THROWS_EXCEPTION(Exception, F.Exchanger.OutputLine());
+        // The running exchange went on untouched.
+        QCOMPARE(F.Exchanger.State(), fesAnswer);
+        QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
+        QVERIFY(F.Timer.isActive());
+        F.Arrive({"1\r\n"});
+        QCOMPARE(F.Exchanger.OutputLine(), QByteArray("1"));
+        QCOMPARE(F.Finishes.size(), 1);
+        // Once used, the line stays attached.
+        Refused([&] { F.Exchanger.SetComPort(nullptr); });
+    }
+
+    void notReady_data()
+    {
+        QTest::addColumn<bool>("port");
+        QTest::addColumn<bool>("timer");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no port") << false << true << "ComPort is not assigned";
+        QTest::newRow("no timer") << true << false << "Timer is not assigned";
+        QTest::newRow("neither") << false << false << "ComPort is not assigned";
+    }
+
+    void notReady()
+    {
+        QFETCH(bool, port);
+        QFETCH(bool, timer);
+        QFETCH(QString, message);
+
+        TFakeSerialLine Line;
+        Line.SetConnected(true);
+        QTimer Timer;
+        TFrameExchanger Exchanger;
+        if (port)
+            Exchanger.SetComPort(&Line);
+        if (timer)
+            Exchanger.SetTimer(&Timer);
+        for (int Which = 0; Which < 2; ++Which) {
+            try {
+                if (Which)
+                    Exchanger.DetermineHardwareEcho();
+                else
+                    Exchanger.Exchange("inp");
+                QFAIL("no error raised");
+            } catch (const Exception &E) {
+                QCOMPARE(E.Message(), message);
+            }
+            QCOMPARE(Exchanger.State(), fesIdle);
+        }
+        QVERIFY(Line.Writes.isEmpty());
+    }
+
+    // A failing line raises to the caller and leaves the exchanger free with
+    // its timer off, ready for the next try.
+    void lineFailure_data()
+    {
+        QTest::addColumn<bool>("probe");
+        QTest::addColumn<bool>("lost"); // the device vanished, or a write failed
+        QTest::addColumn<TFrameExchagerState>("state");
+
+        QTest::newRow("write fails") << false << false << fesTimeout;
+        QTest::newRow("line lost") << false << true << fesTimeout;
+        QTest::newRow("probe write fails") << true << false << fesHardwareEchoTimeout;
+        QTest::newRow("line lost before the probe") << true << true << fesHardwareEchoTimeout;
+    }
+
+    void lineFailure()
+    {
+        QFETCH(bool, probe);
+        QFETCH(bool, lost);
+        QFETCH(TFrameExchagerState, state);
+
+        TFixture F;
+        if (lost)
+            F.Line.Lose();
+        else
+            F.Line.FailingWrites = 1;
+        const auto Start = [&] {
+            if (probe)
+                F.Exchanger.DetermineHardwareEcho();
+            else
+                F.Exchanger.Exchange("inp");
+        };
+        QVERIFY_THROWS_EXCEPTION(EComPort, Start());
+        QCOMPARE(F.Exchanger.State(), state);
+        QVERIFY(!F.Exchanger.IsBusy());
+        QVERIFY(!F.Timer.isActive());
+        QVERIFY(F.Finishes.isEmpty());
+
+        if (lost)
+            F.Line.SetConnected(true);
+        Start();
+        QVERIFY(F.Exchanger.IsBusy());
+        F.Arrive({probe ? ProbeReply : QByteArray("1\r\n")});
+        QCOMPARE(F.Exchanger.State(), probe ? fesHardwareEchoDeterminated : fesCompleted);
+    }
+
+    // The device vanishes while an answer is awaited: the exchange ends by
+    // its time-out and the next one raises.
+    void lineLostWhileWaiting()
+    {
+        TFixture F;
+        F.Exchanger.Exchange("inp");
+        F.Line.Feed("1\r\n");
+        F.Line.Lose();
+        TFakeSerialLine::Deliver();
+        QVERIFY(F.WaitFree());
+        QCOMPARE(F.Finishes, QList<TFrameExchagerState>{fesTimeout});
+        QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange("inp"));
+        QVERIFY(!F.Exchanger.IsBusy());
+        QVERIFY(!F.Timer.isActive());
+    }
+
+    void trace()
+    {
+        TFixture F;
+        QStringList Console;
+        F.Exchanger.SetConsole([&](const QString &ALine) { Console << ALine; });
+        F.Exchanger.DetermineHardwareEcho();
+        F.Arrive({ProbeReply});
+        F.Exchanger.Exchange("inp");
+        F.Arrive({"1\r\n"});
+        F.Exchanger.Exchange("inp");
+        QVERIFY(F.WaitFree());
+
+        const QStringList Messages{
+            QString::fromUtf8("TFrameExchanger.DetermineHardwareEcho Send: нещо грешно\r\n"),
+            QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: invalid command.\r\n"),
+            QStringLiteral("TFrameExchanger.ComPortRxFlag HardwareEcho: no"),
+            QStringLiteral("TFrameExchanger.Exchange Send: inp\r\n"),
+            QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: 1\r\n"),
+            QStringLiteral("TFrameExchanger.Exchange Send: inp\r\n"),
+            QStringLiteral("TFrameExchanger.TimerTimer"),
+        };
+        QCOMPARE(Console.size(), Messages.size());
+        const QRegularExpression Tick(QStringLiteral("^\\d+ : "));
+        for (int I = 0; I < Messages.size(); ++I) {
+            const QRegularExpressionMatch Match = Tick.match(Console[I]);
+            QVERIFY2(Match.hasMatch(), qPrintable(Console[I]));
+            QCOMPARE(Console[I].mid(Match.capturedLength()), Messages[I]);
+        }
+    }
+
+    // Once destroyed, the exchanger no longer listens to the line or the timer.
+    void destructionDetaches()
+    {
+        TFakeSerialLine Line;
+        Line.SetConnected(true);
+        QTimer Timer;
+        Timer.setInterval(1);
+        int Finishes = 0;
+        {
+            TFrameExchanger Exchanger;
+            Exchanger.SetComPort(&Line);
+            Exchanger.SetTimer(&Timer);
+            Exchanger.SetPause([](int) {});
+            Exchanger.SetOnFinish([&](QObject *) { ++Finishes; });
+            Exchanger.Exchange("inp");
+            Line.Feed("1");
+        }
+        Line.Feed("\r\n");
+        TFakeSerialLine::Deliver();
+        QCOMPARE(Line.InputCount(), 3); // nobody took the bytes
+        QSignalSpy Spy(&Timer, &QTimer::timeout);
+        Timer.start();
+        QVERIFY(Spy.wait(5000));
+        QCOMPARE(Finishes, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFrameExchanger)
+#include "tst_frameexchanger.moc"
