@@ -2,7 +2,10 @@
 
 #include "LineText.h"
 
-TProgrammableExchanger::TProgrammableExchanger(QObject *AParent) : QObject(AParent) {}
+TProgrammableExchanger::TProgrammableExchanger(QObject *AParent, const TRepeatLimits &ALimits)
+    : QObject(AParent), FLimits(ALimits)
+{
+}
 
 TProgrammableExchanger::~TProgrammableExchanger()
 {
@@ -86,7 +89,7 @@ void TProgrammableExchanger::FrameExchangerFinish(QObject *)
         Continue(&TProgrammableExchanger::StartProgram);
         break;
     case fesHardwareEchoTimeout:
-        if (FTimeoutCounter < HardwareEchoRepeats) {
+        if (FTimeoutCounter < FLimits.HardwareEcho) {
             ++FTimeoutCounter;
             Continue(&TProgrammableExchanger::Probe);
         } else {
@@ -94,7 +97,7 @@ void TProgrammableExchanger::FrameExchangerFinish(QObject *)
         }
         break;
     case fesTimeout:
-        if (FTimeoutCounter < (FIndex == 0 ? FirstLineRepeats : LineRepeats)) {
+        if (FTimeoutCounter < (FIndex == 0 ? FLimits.FirstLine : FLimits.Line)) {
             ++FTimeoutCounter;
             Continue(&TProgrammableExchanger::SendLine);
         } else {

@@ -15,6 +15,12 @@ inline constexpr quint32 HardwareEchoRepeats = 2;
 inline constexpr quint32 FirstLineRepeats = 2;
 inline constexpr quint32 LineRepeats = 4;
 
+struct TRepeatLimits {
+    quint32 HardwareEcho = HardwareEchoRepeats;
+    quint32 FirstLine = FirstLineRepeats;
+    quint32 Line = LineRepeats;
+};
+
 // Runs a program, a list of request lines, through one frame exchanger line
 // after line and writes each answer into the list in place of its request;
 // empty lines are skipped and stay empty. The first program, and the first
@@ -22,7 +28,7 @@ inline constexpr quint32 LineRepeats = 4;
 // Windows-1251 bytes.
 class TProgrammableExchanger : public QObject {
 public:
-    explicit TProgrammableExchanger(QObject *AParent = nullptr);
+    explicit TProgrammableExchanger(QObject *AParent = nullptr, const TRepeatLimits &ALimits = {});
     // Fires nothing.
     ~TProgrammableExchanger() override;
 
@@ -59,6 +65,7 @@ private:
     void Fail();
     void Notify(const TNotifyEvent &AHandler);
 
+    const TRepeatLimits FLimits;
     TProgrammableExchagerState FState = pesIdle;
     QPointer<TFrameExchanger> FFrameExchanger;
     bool FHardwareEchoDeterminated = false;

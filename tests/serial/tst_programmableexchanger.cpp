@@ -1,0 +1,371 @@
+#include "FakeSerialLine.h"
+#include "ProgrammableExchanger.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TProgrammableExchagerState)
+
+namespace {
+const QByteArray Probe = QByteArray::fromHex("ede5f9ee20e3f0e5f8edee0d0a");
+
+// A transmitter on the fake line: answers each request line with the line in
+// capitals (bytes outside ASCII unchanged), "bogus" with "invalid command.",
+// and the probe with "invalid command."; it stays silent for as many sends
+// of a line (or of the probe) as the test asks.
+struct TDevice {
+    QHash<QByteArray, int> SilentSends;
+    int SilentProbes = 0;
+
+    void Attach(TFakeSerialLine &ALine)
+    {
+        ALine.OnWrite = [this, &ALine](const QByteArray &ABytes) {
+            if (ABytes == Probe) {
+                if (SilentProbes > 0)
+                    --SilentProbes;
+                else
+                    ALine.Feed("invalid command.\r\n");
+                return;
+            }
+            const QByteArray Request = ABytes.chopped(2);
+            if (SilentSends.value(Request) > 0) {
+                --SilentSends[Request];
+                return;
+            }
+            ALine.Feed((Request == "bogus" ? QByteArray("invalid command.") : Request.toUpper()) + "\r\n");
+        };
+    }
+};
+
+struct TFixture {
+    TFakeSerialLine Line;
+    QTimer Timer;
+    TFrameExchanger Frame;
+    TProgrammableExchanger Exchanger;
+    TDevice Device;
+    QList<quint32> Progress;
+    QList<TProgrammableExchagerState> Finishes;
+    QEventLoop Loop;
+
+    explicit TFixture(const TRepeatLimits &ALimits = {}) : Exchanger(nullptr, ALimits)
+    {
+        Line.SetConnected(true);
+        Timer.setInterval(5);
+        Frame.SetComPort(&Line);
+        Frame.SetTimer(&Timer);
+        Frame.SetPause([](int) {});
+        Exchanger.SetFrameExchanger(&Frame);
+        Exchanger.SetOnProgress([this](QObject *Sender) {
+            QCOMPARE(Sender, &Exchanger);
+            QVERIFY(Exchanger.IsBusy());
+            Progress << Exchanger.Index();
+        });
+        Exchanger.SetOnFinish([this](QObject *Sender) {
+            QCOMPARE(Sender, &Exchanger);
+            Finishes << Exchanger.State();
+            Loop.quit();
+        });
+        Device.Attach(Line);
+    }
+
+    // Starts a program and lets the event loop run until it has ended.
+    bool Run(QStringList &AProgramm)
+    {
+        Progress.clear();
+        Finishes.clear();
+        Line.Writes.clear();
+        Exchanger.Exchange(AProgramm);
+        return Wait();
+    }
+
+    bool Wait()
+    {
+        if (Exchanger.IsBusy()) {
+            QTimer::singleShot(10000, &Loop, [this] { Loop.exit(1); });
+            if (Loop.exec() != 0)
+                return false;
+        }
+        return !Exchanger.IsBusy() && !Frame.IsBusy() && !Timer.isActive();
+    }
+};
+
+QList<QByteArray> Sends(const QList<QByteArray> &ALines)
+{
+    QList<QByteArray> Bytes;
+    for (const QByteArray &Line : ALines)
+        Bytes << (Line == "probe" ? Probe : Line + "\r\n");
+    return Bytes;
+}
+
+QList<QByteArray> Times(int ACount, const QByteArray &ALine)
+{
+    return QList<QByteArray>(ACount, ALine);
+}
+}
+
+class TestProgrammableExchanger : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void program_data()
+    {
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<QList<int>>("silentSends"); // per line
+        QTest::addColumn<int>("silentProbes");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::addColumn<QList<quint32>>("progress");
+        QTest::addColumn<TProgrammableExchagerState>("state");
+        QTest::addColumn<QStringList>("result");
+
+        QTest::newRow("three lines answered at once")
+            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 0, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp", "grad", "unit"} << QList<quint32>{1, 2, 3} << pesSuccess
+            << QStringList{"INP", "GRAD", "UNIT"};
+        QTest::newRow("line echoes")
+            << QStringList{"inp", "grad"} << QList<int>{0, 0} << 0 << true
+            << QList<QByteArray>{"probe", "inp", "grad"} << QList<quint32>{1, 2} << pesSuccess
+            << QStringList{"INP", "GRAD"};
+        QTest::newRow("empty line skipped and kept")
+            << QStringList{"inp", "", "unit"} << QList<int>{0, 0, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp", "unit"} << QList<quint32>{2, 3} << pesSuccess
+            << QStringList{"INP", "", "UNIT"};
+        QTest::newRow("empty lines at the end")
+            << QStringList{"inp", "", ""} << QList<int>{0, 0, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp"} << QList<quint32>{3} << pesSuccess
+            << QStringList{"INP", "", ""};
+        QTest::newRow("empty first line is sent")
+            << QStringList{"", "grad"} << QList<int>{0, 0} << 0 << false
+            << QList<QByteArray>{"probe", "", "grad"} << QList<quint32>{1, 2} << pesSuccess
+            << QStringList{"", "GRAD"};
+        QTest::newRow("invalid command. is an answer")
+            << QStringList{"bogus", "inp"} << QList<int>{0, 0} << 0 << false
+            << QList<QByteArray>{"probe", "bogus", "inp"} << QList<quint32>{1, 2} << pesSuccess
+            << QStringList{"invalid command.", "INP"};
+        QTest::newRow("Windows-1251 both ways")
+            << QStringList{QString::fromUtf8("ден 5")} << QList<int>{0} << 0 << false
+            << QList<QByteArray>{"probe", "\xE4\xE5\xED 5"} << QList<quint32>{1} << pesSuccess
+            << QStringList{QString::fromUtf8("ден 5")};
+        QTest::newRow("first line answered on the third send")
+            << QStringList{"inp", "grad"} << QList<int>{2, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp", "inp", "inp", "grad"} << QList<quint32>{1, 2} << pesSuccess
+            << QStringList{"INP", "GRAD"};
+        QTest::newRow("first line silent: three sends")
+            << QStringList{"inp", "grad"} << QList<int>{3, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp", "inp", "inp"} << QList<quint32>{} << pesFail
+            << QStringList{"inp", "grad"};
+        QTest::newRow("later lines answered on the fifth send, counted afresh")
+            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 4, 4} << 0 << false
+            << QList<QByteArray>{"probe", "inp"} + Times(5, "grad") + Times(5, "unit") << QList<quint32>{1, 2, 3}
+            << pesSuccess << QStringList{"INP", "GRAD", "UNIT"};
+        QTest::newRow("later line silent: five sends")
+            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 5, 0} << 0 << false
+            << QList<QByteArray>{"probe", "inp"} + Times(5, "grad") << QList<quint32>{1} << pesFail
+            << QStringList{"INP", "grad", "unit"};
+        QTest::newRow("probe answered on the third send")
+            << QStringList{"inp"} << QList<int>{0} << 2 << false
+            << QList<QByteArray>{"probe", "probe", "probe", "inp"} << QList<quint32>{1} << pesSuccess
+            << QStringList{"INP"};
+        QTest::newRow("probe unanswered three times")
+            << QStringList{"inp"} << QList<int>{0} << 3 << false
+            << QList<QByteArray>{"probe", "probe", "probe"} << QList<quint32>{} << pesFail << QStringList{"inp"};
+    }
+
+    void program()
+    {
+        QFETCH(QStringList, program);
+        QFETCH(QList<int>, silentSends);
+        QFETCH(int, silentProbes);
+        QFETCH(bool, echo);
+        QFETCH(QList<QByteArray>, sent);
+        QFETCH(QList<quint32>, progress);
+        QFETCH(TProgrammableExchagerState, state);
+        QFETCH(QStringList, result);
+
+        TFixture F;
+        for (int I = 0; I < program.size(); ++I)
+            F.Device.SilentSends[program[I].toUtf8()] += silentSends[I];
+        F.Device.SilentProbes = silentProbes;
+        F.Line.Echo = echo;
+        QVERIFY(F.Run(program));
+
+        QCOMPARE(F.Line.Writes, Sends(sent));
+        QCOMPARE(F.Progress, progress);
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{state});
+        QCOMPARE(F.Exchanger.State(), state);
+        QCOMPARE(program, result);
+        QCOMPARE(F.Frame.HardwareEcho(), echo);
+        if (state == pesFail && silentProbes < 3)
+            QCOMPARE(F.Exchanger.Index(), quint32(progress.size()));
+        QVERIFY(F.Exchanger.LastError().isEmpty());
+    }
+
+    // The echo is probed on the first program and on the first after a
+    // failed one, not between programs that succeed.
+    void probeOncePerSuccess()
+    {
+        TFixture F;
+        QStringList First{"inp"};
+        QVERIFY(F.Run(First));
+        QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
+
+        QStringList Second{"grad"};
+        QVERIFY(F.Run(Second));
+        QCOMPARE(F.Line.Writes, Sends({"grad"}));
+
+        F.Device.SilentSends["unit"] = 3;
+        QStringList Third{"unit"};
+        QVERIFY(F.Run(Third));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
+
+        QStringList Fourth{"unit"};
+        QVERIFY(F.Run(Fourth));
+        QCOMPARE(F.Line.Writes, Sends({"probe", "unit"}));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
+    }
+
+    void repeatLimitsHandedIn()
+    {
+        TFixture F(TRepeatLimits{0, 1, 0});
+        F.Device.SilentProbes = 1;
+        QStringList Program{"inp"};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Line.Writes, Sends({"probe"}));
+
+        F.Device.SilentSends["inp"] = 1;
+        F.Device.SilentSends["grad"] = 1;
+        Program = QStringList{"inp", "grad"};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Line.Writes, Sends({"probe", "inp", "inp", "grad"}));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
+        QCOMPARE(Program, (QStringList{"INP", "grad"}));
+    }
+
+    void misuse()
+    {
+        TFixture F;
+        const auto Raises = [](const std::function<void()> &ACall, const QString &AMessage) {
+            try {
+                ACall();
+            } catch (const Exception &E) {
+                QCOMPARE(E.Message(), AMessage);
+                return;
+            }
+            QFAIL("no error raised");
+        };
+        QStringList Empty;
+        Raises([&] { F.Exchanger.Exchange(Empty); }, QStringLiteral("The program has no lines"));
+        QCOMPARE(F.Exchanger.State(), pesIdle);
+
+        TProgrammableExchanger Unattached;
+        QStringList Lines{"inp"};
+        Raises([&] { Unattached.Exchange(Lines); }, QStringLiteral("FrameExchanger is not assigned"));
+        QCOMPARE(Unattached.State(), pesIdle);
+
+        QStringList Program{"inp", "grad"};
+        F.Exchanger.Exchange(Program);
+        QVERIFY(F.Exchanger.IsBusy());
+        const QString NotFree = QStringLiteral("Object is not free");
+        QStringList Other{"unit"};
+        Raises([&] { F.Exchanger.Exchange(Other); }, NotFree);
+        Raises([&] { F.Exchanger.SetFrameExchanger(nullptr); }, NotFree);
+        Raises([&] { F.Exchanger.SetOnProgress(nullptr); }, NotFree);
+        Raises([&] { F.Exchanger.SetOnFinish(nullptr); }, NotFree);
+        QVERIFY(F.Wait());
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
+        QCOMPARE(Program, (QStringList{"INP", "GRAD"}));
+        QCOMPARE(Other, QStringList{"unit"});
+        QCOMPARE(F.Line.Writes, Sends({"probe", "inp", "grad"}));
+    }
+
+    // A line that fails while the program runs ends it as a failure, with the
+    // reason kept and the frame exchanger free with its timer off.
+    void lineFailsWhileRunning_data()
+    {
+        QTest::addColumn<bool>("lost"); // the device vanishes, or one write fails
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("write fails") << false << "write refused";
+        QTest::newRow("device vanishes") << true << "no longer available";
+    }
+
+    void lineFailsWhileRunning()
+    {
+        QFETCH(bool, lost);
+        QFETCH(QString, reason);
+
+        TFixture F;
+        const auto Answer = F.Line.OnWrite;
+        F.Line.OnWrite = [&](const QByteArray &ABytes) {
+            if (ABytes == "grad\r\n") {
+                if (lost) {
+                    F.Line.Lose();
+                    return;
+                }
+                F.Line.FailingWrites = 1;
+            }
+            Answer(ABytes);
+        };
+        QStringList Program{"inp", "grad", "unit"};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
+        QVERIFY2(F.Exchanger.LastError().contains(reason), qPrintable(F.Exchanger.LastError()));
+        QCOMPARE(Program, (QStringList{"INP", lost ? "grad" : "GRAD", "unit"}));
+
+        // The next program starts over with the probe once the line is back.
+        F.Line.OnWrite = Answer;
+        if (lost)
+            F.Line.SetConnected(true);
+        QStringList Next{"inp"};
+        QVERIFY(F.Run(Next));
+        QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
+        QVERIFY(F.Exchanger.LastError().isEmpty());
+    }
+
+    // A line that fails as the program starts raises to the caller and
+    // leaves the exchanger free.
+    void lineFailsAtStart()
+    {
+        TFixture F;
+        F.Line.FailingWrites = 1;
+        QStringList Program{"inp"};
+        QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange(Program));
+        QCOMPARE(F.Exchanger.State(), pesFail);
+        QVERIFY(F.Finishes.isEmpty());
+        QVERIFY(!F.Frame.IsBusy());
+        QVERIFY(!F.Timer.isActive());
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
+    }
+
+    // Destroyed mid-program: nothing is fired, and the answer that still
+    // arrives reaches no one.
+    void destructionFiresNothing()
+    {
+        TFakeSerialLine Line;
+        Line.SetConnected(true);
+        QTimer Timer;
+        Timer.setInterval(5);
+        TFrameExchanger Frame;
+        Frame.SetComPort(&Line);
+        Frame.SetTimer(&Timer);
+        int Fired = 0;
+        QStringList Program{"inp"};
+        {
+            TProgrammableExchanger Exchanger;
+            Exchanger.SetFrameExchanger(&Frame);
+            Exchanger.SetOnFinish([&](QObject *) { ++Fired; });
+            Exchanger.SetOnProgress([&](QObject *) { ++Fired; });
+            Exchanger.Exchange(Program);
+        }
+        Line.Feed("invalid command.\r\n");
+        TFakeSerialLine::Deliver();
+        QCOMPARE(Frame.State(), fesHardwareEchoDeterminated);
+        QCOMPARE(Fired, 0);
+        QCOMPARE(Line.Writes.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgrammableExchanger)
+#include "tst_programmableexchanger.moc"
