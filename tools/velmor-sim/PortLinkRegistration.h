@@ -7,8 +7,9 @@
 // removed again by Remove or the destructor, unless someone replaced it.
 class PortLinkRegistration {
 public:
-    // Raises ESimulator when APortName is not COM followed by a number, or
-    // when a link of that name already leads to a device that exists.
+    // Raises ESimulator when APortName is not COM followed by a number
+    // (1..999), or when a link for that number exists, unless it leads to a
+    // pseudo-terminal that is gone.
     PortLinkRegistration(const QString &APortName, const QString &ATarget);
     ~PortLinkRegistration();
     PortLinkRegistration(const PortLinkRegistration &) = delete;

@@ -175,6 +175,23 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Signals are watched from the start, so that one arriving during
+    // start-up still ends the event loop and removes the port link.
+    if (::pipe(SignalPipe) != 0) {
+        PrintError(QStringLiteral("cannot watch for signals"));
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A reader of our standard output that went away must not kill us
+    // before the port link is removed.
+    std::signal(SIGPIPE, SIG_IGN);
+    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
     SimulatedTransmitter transmitter;
     LineBehaviour behaviour;
     SimulatorLine line(transmitter, behaviour);
@@ -206,21 +223,6 @@ int main(int argc, char *argv[])
         PrintError(e.Message());
         return 1;
     }
-
-    if (::pipe(SignalPipe) != 0) {
-        PrintError(QStringLiteral("cannot watch for signals"));
-        return 1;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A reader of our standard output that went away must not kill us before
-    // the port link is removed.
-    std::signal(SIGPIPE, SIG_IGN);
-    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
     int result = 0;
     QObject::connect(&line, &SimulatorLine::LineLost, &app, [&result](const QString &AMessage) {

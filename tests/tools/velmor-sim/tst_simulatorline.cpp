@@ -293,36 +293,60 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
-    // A link left by a simulator that was killed is taken over; a port name
-    // in use is not.
-    void portLinkTakesOnlyAFreeName()
+    // A link left by a simulator that was killed is taken over; a port number
+    // someone holds, even for an unplugged adapter, is not.
+    void portLinkTakesOnlyAFreeNumber_data()
     {
-        QVERIFY(QDir().mkpath(PortLinkFolder()));
-        const QString stale = PortLinkFolder() + QStringLiteral("/com7");
-        QVERIFY(QFile::link(FDir.filePath(QStringLiteral("gone")), stale));
-        {
-            Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"),
-                           QStringLiteral("com7")});
-            QVERIFY(sim.IsReady());
-            QCOMPARE(QFileInfo(stale).symLinkTarget(), sim.Path);
-        }
-        QVERIFY(!QFileInfo(stale).isSymLink());
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("killed simulator") << QStringLiteral("com7") << QStringLiteral("/dev/pts/999999") << false;
+        QTest::newRow("device present") << QStringLiteral("com7") << QStringLiteral("/dev/null") << true;
+        QTest::newRow("other letter case") << QStringLiteral("COM7") << QStringLiteral("/dev/null") << true;
+        QTest::newRow("leading zero") << QStringLiteral("com07") << QStringLiteral("/dev/null") << true;
+        QTest::newRow("unplugged adapter") << QStringLiteral("Com7")
+                                           << QStringLiteral("/dev/serial/by-id/usb-gone-if00-port0") << true;
+        QTest::newRow("other number") << QStringLiteral("com77") << QStringLiteral("/dev/null") << false;
+    }
 
-        const QString taken = PortLinkFolder() + QStringLiteral("/com8");
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), taken));
+    void portLinkTakesOnlyAFreeNumber()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, target);
+        QFETCH(bool, taken);
+        QVERIFY(QDir().mkpath(PortLinkFolder()));
+        const QString existingPath = PortLinkFolder() + QLatin1Char('/') + existing;
+        QVERIFY(QFile::link(target, existingPath));
+        const auto cleanup = qScopeGuard([&] { QFile::remove(existingPath); });
+        const QString own = PortLinkFolder() + QStringLiteral("/com7");
+
         QProcess process;
-        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--as"), QStringLiteral("COM8")});
+        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--baud"), QStringLiteral("0"),
+                                                        QStringLiteral("--as"), QStringLiteral("COM7")});
+        if (taken) {
+            QVERIFY(process.waitForFinished(GiveUpMs));
+            QCOMPARE(process.exitCode(), 1);
+            QVERIFY(process.readAllStandardOutput().isEmpty());
+            const QByteArray errors = process.readAllStandardError();
+            QVERIFY2(errors.contains("COM7 is taken"), errors.constData());
+            QCOMPARE(QFileInfo(existingPath).symLinkTarget(), target);
+            return;
+        }
+        QVERIFY(process.waitForReadyRead(GiveUpMs));
+        const QString path = QString::fromLocal8Bit(process.readLine().trimmed());
+        QCOMPARE(QFileInfo(own).symLinkTarget(), path);
+        if (existingPath != own)
+            QCOMPARE(QFileInfo(existingPath).symLinkTarget(), target);
+        process.closeWriteChannel();
         QVERIFY(process.waitForFinished(GiveUpMs));
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY(process.readAllStandardOutput().isEmpty());
-        QVERIFY2(process.readAllStandardError().contains("COM8 is taken"), "no reason given");
-        QCOMPARE(QFileInfo(taken).symLinkTarget(), QStringLiteral("/dev/null"));
-        QFile::remove(taken);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!QFileInfo(own).isSymLink());
     }
 
     void closeHangsUpTheLine()
     {
-        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
+        const QString link = PortLinkFolder() + QStringLiteral("/com5");
+        Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"), QStringLiteral("COM5")});
         QVERIFY(sim.IsReady());
         QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
         QCOMPARE(sim.Command("close"), QByteArray("ok"));
@@ -337,6 +361,7 @@ private Q_SLOTS:
         int exitCode = -1;
         QVERIFY(sim.Finish(exitCode));
         QCOMPARE(exitCode, 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
     }
 
     void commandsAreAnswered()
