@@ -348,7 +348,10 @@ void TConfiguration::SetValue(const QStringList &AStrings)
         for (TParameter *parameter : std::as_const(FParameters)) {
             const QString key = parameter->Name() + QLatin1Char(' ');
             const auto found = firstLine.constFind(key.toCaseFolded());
-            if (found == firstLine.cend()) {
+            // Temporary values are states of the transmitter on the line
+            // (manual mode, process value, ...): a line naming one, as a
+            // hand-edited file may have, must not pass for such a state.
+            if (found == firstLine.cend() || parameter->IsTemporary()) {
                 parameter->ClearValue();
                 continue;
             }

@@ -53,8 +53,9 @@ public:
     QStringList GetValue(bool AIncludeTemporaryParameters) const;
     // Gives every parameter the value of the first line naming it (the name
     // in any letter case, one blank, "="), and clears every parameter no line
-    // names. Values that do not parse are collected into one exception
-    // ("; CR LF" between messages); the others are taken all the same.
+    // names, and every temporary one whatever the lines say. Values that do
+    // not parse are collected into one exception ("; CR LF" between
+    // messages); the others are taken all the same.
     void SetValue(const QStringList &AStrings);
 
     // Whether the persistent text differs from the snapshot taken at the last

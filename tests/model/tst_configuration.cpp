@@ -347,6 +347,10 @@ private Q_SLOTS:
         other->SetValue(lines);
         QCOMPARE(other->GetValue(false), lines);
         QVERIFY(!other->ProcessValue->IsSetValue());
+        // Temporary values never come from lines, even from lines naming them.
+        other->ProcessValue->SetValue(QStringLiteral("5"));
+        other->SetValue(C().GetValue(true));
+        QCOMPARE(other->GetValue(true), lines);
     }
 
     void inputMeasureUnit()
