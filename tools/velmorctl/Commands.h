@@ -20,3 +20,7 @@ void PrintOut(const QString &AText);
 
 // velmorctl ports (PortCommands.cpp).
 int RunPorts(const QStringList &AArgs);
+
+// velmorctl new and show (FileCommands.cpp).
+int RunNew(const QStringList &AArgs);
+int RunShow(const QStringList &AArgs);

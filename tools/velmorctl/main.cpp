@@ -9,6 +9,8 @@
 // Each command lives in a source file of its own.
 static const std::vector<Command> Commands = {
     {"ports", "ports [--dos-names]     the serial ports present, as the program names them", RunPorts},
+    {"new", "new [--force] FILE      write a work file holding the creation defaults", RunNew},
+    {"show", "show FILE               load a work file and print its lines", RunShow},
 };
 
 void PrintError(const QString &AMessage)

@@ -1,0 +1,115 @@
+// velmorctl new and show: work files without a transmitter.
+#include "Commands.h"
+
+#include "Configuration.h"
+#include "Resources.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The arguments of a file command: exactly one file name, and the flags it
+// knows. Returns an empty name after printing the usage error.
+QString FileArgument(const char *AName, const QStringList &AArgs, const QStringList &AFlags, QStringList &AGiven)
+{
+    QStringList files;
+    bool optionsEnd = false;
+    for (const QString &arg : AArgs) {
+        if (!optionsEnd && arg == QLatin1String("--")) {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            if (!AFlags.contains(arg)) {
+                PrintError(QStringLiteral("%1: unknown option '%2'; see 'velmorctl %1 --help'")
+                               .arg(QLatin1String(AName), arg));
+                return QString();
+            }
+            AGiven << arg;
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 1) {
+        PrintError(QStringLiteral("%1: %2; see 'velmorctl %1 --help'")
+                       .arg(QLatin1String(AName), files.isEmpty() ? QStringLiteral("a work file is needed")
+                                                                  : QStringLiteral("only one work file, please")));
+        return QString();
+    }
+    return files.first();
+}
+
+// The language a work file asks for, so that the messages about it are in
+// that language: its "Language" line if that holds a known language, else
+// the first built-in one. A file that cannot be read asks for none.
+QString WorkFileLanguage(const QString &AFileName)
+{
+    try {
+        TConfiguration scratch;
+        try {
+            scratch.SetValue(ReadTextLines(AFileName));
+        } catch (const Exception &) {
+            // Other lines may be bad; the language line still counts.
+        }
+        if (scratch.Language->IsSetValue())
+            return scratch.Language->Value();
+    } catch (const Exception &) {
+    }
+    return LanguageID[0];
+}
+
+} // namespace
+
+int RunNew(const QStringList &AArgs)
+{
+    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+        PrintOut(QStringLiteral("Usage: velmorctl new [--force] FILE\n"
+                                "Writes a work file holding the configuration as the program creates it:\n"
+                                "the transmitter's defaults and the default options. An existing FILE is\n"
+                                "only replaced with --force; it is replaced whole or not at all.\n"));
+        return ExitOk;
+    }
+    QStringList flags;
+    const QString fileName = FileArgument("new", AArgs, {QStringLiteral("--force")}, flags);
+    if (fileName.isEmpty())
+        return ExitUsage;
+    if (!flags.contains(QLatin1String("--force")) && QFileInfo::exists(fileName)) {
+        PrintError(QStringLiteral("new: %1 exists already; use --force to replace it").arg(fileName));
+        return ExitUsage;
+    }
+    TConfigurationModule module;
+    try {
+        Configuration->SaveCopyToFile(fileName);
+    } catch (const Exception &e) {
+        PrintError(e.Message());
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
+int RunShow(const QStringList &AArgs)
+{
+    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+        PrintOut(QStringLiteral("Usage: velmorctl show FILE\n"
+                                "Loads a work file as the program opens it and prints its lines\n"
+                                "\"name = value\" in the program's order. A file with a bad value is\n"
+                                "refused as a whole, with a message for each bad value.\n"));
+        return ExitOk;
+    }
+    QStringList flags;
+    const QString fileName = FileArgument("show", AArgs, {}, flags);
+    if (fileName.isEmpty())
+        return ExitUsage;
+    TConfigurationModule module;
+    SelectLanguage(WorkFileLanguage(fileName));
+    Configuration->UpdateResources();
+    try {
+        Configuration->LoadFromFile(fileName);
+    } catch (const Exception &e) {
+        PrintError(e.Message());
+        return ExitUsage;
+    }
+    QString text;
+    for (const QString &line : Configuration->GetValue(false))
+        text += line + QLatin1Char('\n');
+    PrintOut(text);
+    return ExitOk;
+}
