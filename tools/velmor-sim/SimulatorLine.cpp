@@ -23,6 +23,7 @@ namespace {
 constexpr qsizetype MaxRequestBytes = 256;
 
 constexpr qint64 NsPerMs = 1000000;
+constexpr qint64 MaxTimerMs = 3600 * 1000;
 
 // 8E1: start bit, 8 data bits, parity bit, stop bit.
 constexpr qint64 BitsPerCharacter = 11;
@@ -249,7 +250,10 @@ void SimulatorLine::ArmTimer()
         return;
     }
     const qint64 waitNs = std::max<qint64>(0, next - FClock.nsecsElapsed());
-    FPumpTimer.start(std::chrono::milliseconds((waitNs + NsPerMs - 1) / NsPerMs));
+    // The timer takes an int of milliseconds; a very long wait (a huge
+    // "delay" or "late") is made of several, as Pump re-arms it.
+    const qint64 waitMs = std::min<qint64>((waitNs + NsPerMs - 1) / NsPerMs, MaxTimerMs);
+    FPumpTimer.start(std::chrono::milliseconds(waitMs));
 }
 
 void SimulatorLine::Receive(char AByte, qint64 AtNs)
