@@ -52,6 +52,8 @@ private slots:
     void unsetErrorStateEscapesAndClosesBracket();
     void insideBracketProcessesNothing();
     void messagesInSelectedLanguage();
+    void processValueAnswers_data();
+    void processValueAnswers();
 };
 
 using Prepare = void (TConfiguration::*)(TQuery &);
@@ -84,6 +86,17 @@ void TestTransmitterQueries::requestLines_data()
         << Prepare(&TConfiguration::PrepareLoadOutputPropertiesTramsmitterConfigurationQuery) << false
         << QStringList{"min", "max"};
     QTest::newRow("pv") << Prepare(&TConfiguration::PreparePVQuery) << true << QStringList{"p.v"};
+    QTest::newRow("set defaults") << Prepare(&TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery)
+                                  << true << QStringList{"error 0"};
+    QTest::newRow("output set") << Prepare(&TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery) << true
+                                << QStringList{"manual yes", "mc 0"};
+    QTest::newRow("output calibrate")
+        << Prepare(&TConfiguration::PrepareOutputCalibrationTramsmitterConfigurationQuery) << false
+        << QStringList{"min 1234", "max 56789.5"};
+    QTest::newRow("output minimum") << Prepare(&TConfiguration::PrepareOutputMinTramsmitterConfigurationQuery)
+                                    << true << QStringList{"min 1234"};
+    QTest::newRow("output maximum") << Prepare(&TConfiguration::PrepareOutputMaxTramsmitterConfigurationQuery)
+                                    << false << QStringList{"max 56789.5"};
 }
 
 void TestTransmitterQueries::requestLines()
@@ -95,6 +108,9 @@ void TestTransmitterQueries::requestLines()
     TConfiguration configuration;
     if (allOn)
         SwitchAllOn(configuration);
+    // The output calibration values, as the calibration window computes them.
+    configuration.AnalogOutputMin->SetValue(QStringLiteral("1234"));
+    configuration.AnalogOutputMax->SetValue(QStringLiteral("56789.50"));
     TQuery query{{QStringLiteral("left over"), nullptr}};
     (configuration.*prepare)(query);
     QCOMPARE(Lines(query), lines);
@@ -273,6 +289,44 @@ void TestTransmitterQueries::messagesInSelectedLanguage()
     const QString message = configuration.TryLoad(query, false);
     SelectLanguage(LanguageID[0]);
     QCOMPARE(message, QStringLiteral("При опит за четене на Process Value трансмитера отговори \"no\"."));
+}
+
+void TestTransmitterQueries::processValueAnswers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<int>("pointPosition");
+    QTest::newRow("two decimals") << "p.v 23.45" << "" << "23.45" << 2;
+    QTest::newRow("blanks and control characters") << "  p.v   -0.50 \t" << "" << "-0.5" << 2;
+    QTest::newRow("saturated") << "p.v sat.hi" << "" << "sat.hi" << -1;
+    QTest::newRow("input break") << "p.v inp.br" << "" << "inp.br" << -1;
+    QTest::newRow("ok is no answer") << "p.v ok" << "ok is out of range for parameter Process Value." << "" << -1;
+    QTest::newRow("symbol in other case") << "P.V 12" << "Attempting reading Process Value, the transmitter answered \"P.V 12\"."
+                                          << "" << -1;
+    QTest::newRow("empty value") << "p.v" << " is out of range for parameter Process Value." << "" << -1;
+}
+
+void TestTransmitterQueries::processValueAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, error);
+    QFETCH(QString, valueText);
+    QFETCH(int, pointPosition);
+    TConfiguration configuration;
+    TQuery query;
+    configuration.PreparePVQuery(query);
+    query[0].Line = answer;
+    QCOMPARE(configuration.TryLoad(query, false), error);
+    QCOMPARE(query[0].Line, error.isEmpty() ? QString() : QStringLiteral("p.v"));
+    QCOMPARE(configuration.ProcessValue->IsSetValue(), error.isEmpty());
+    if (!error.isEmpty())
+        return;
+    QCOMPARE(configuration.ProcessValue->Value(), valueText);
+    if (pointPosition >= 0)
+        QCOMPARE(configuration.ProcessValue->PointPosition(), pointPosition);
+    else
+        QVERIFY(configuration.ProcessValue->State() != isOK);
 }
 
 QTEST_GUILESS_MAIN(TestTransmitterQueries)
