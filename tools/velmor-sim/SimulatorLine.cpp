@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QSocketNotifier>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,22 +42,15 @@ void MakeRaw(termios &ASettings)
     ASettings.c_cc[VTIME] = 0;
 }
 
-// The request for the log: Windows-1251 to UTF-8, control characters and the
-// backslash escaped so that one request stays one log line.
-QString Readable(const QByteArray &ARequest)
+// The request for the log, byte for byte, except that a CR or LF inside it
+// (never the CR LF that ended it) is written as \r or \n, so that one
+// request stays one log line.
+QByteArray LogText(const QByteArray &ARequest)
 {
-    QStringDecoder decoder("windows-1251");
-    const QString text = decoder.decode(ARequest);
-    QString readable;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\'))
-            readable += QLatin1String("\\\\");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            readable += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            readable += c;
-    }
-    return readable;
+    QByteArray text = ARequest;
+    text.replace('\r', "\\r");
+    text.replace('\n', "\\n");
+    return text;
 }
 
 } // namespace
@@ -318,8 +310,7 @@ void SimulatorLine::Log(const QByteArray &ARequest)
 {
     if (!FLog.isOpen())
         return;
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char('\t')
-                         + Readable(ARequest) + QLatin1Char('\n');
-    FLog.write(line.toUtf8());
+    FLog.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1() + '\t' + LogText(ARequest)
+               + '\n');
     FLog.flush();
 }

@@ -37,7 +37,7 @@ public:
     void Close();
 
     // Appends one line per complete request to this file: a time stamp, a TAB,
-    // the request as received (UTF-8). Raises ESimulator when it cannot open.
+    // the request's bytes as received. Raises ESimulator when it cannot open.
     void SetLogFile(const QString &APath);
 
 Q_SIGNALS:

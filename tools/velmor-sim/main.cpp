@@ -51,9 +51,9 @@ QString HelpText(const QCommandLineParser &AParser)
               "character (8E1); --delay is the device's processing time before it answers.\n"
               "A request longer than 256 bytes is answered \"invalid command.\".\n"
               "The log holds one line per request: a local time stamp (ISO 8601 with\n"
-              "milliseconds), a TAB and the request as received without its CR LF;\n"
-              "bytes above 0x7F are read as Windows-1251, control characters are\n"
-              "written as \\xNN and a backslash as \\\\.\n\n")
+              "milliseconds), a TAB and the request's bytes exactly as received,\n"
+              "without its CR LF; only a CR or LF inside a request is written as \\r\n"
+              "or \\n.\n\n")
         + SimulatedTransmitter::Describe()
         + QStringLiteral(
               "\nCommands, one per line on standard input (also with --command at start).\n"

@@ -242,24 +242,24 @@ private Q_SLOTS:
         Simulator sim({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--log"), log,
                        QStringLiteral("--command"), QStringLiteral("silent 1")});
         QVERIFY(sim.IsReady());
-        sim.Write("inp\r\n");
-        QCOMPARE(sim.Exchange("i.lo 12.5"), QByteArray("i.lo 13\r\n"));
-        QCOMPARE(sim.Exchange(QByteArray::fromHex("ede5f9ee20e3f0e5f8edee")), QByteArray("invalid command.\r\n"));
-        QCOMPARE(sim.Exchange("a\tb\\c"), QByteArray("invalid command.\r\n"));
-        QCOMPARE(sim.Exchange(""), QByteArray("invalid command.\r\n"));
+        const QByteArray probe = QByteArray::fromHex("ede5f9ee20e3f0e5f8edee");
+        const QList<QByteArray> requests{"inp", "i.lo 12.5", probe, QByteArray("a\tb\\c\0d", 7), "x\ry\nz", ""};
+        for (const QByteArray &request : requests)
+            sim.Write(request + "\r\n");
+        // The answer to the last request comes after every line was logged.
+        QCOMPARE(sim.ReadLines(requests.size() - 1).count("\r\n"), requests.size() - 1);
 
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        const QStringList expected{QStringLiteral("inp"), QStringLiteral("i.lo 12.5"),
-                                   QStringLiteral("нещо грешно"), QStringLiteral("a\\x09b\\\\c"), QString(),
-                                   QString()};
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        const QList<QByteArray> expected{"inp", "i.lo 12.5", probe, QByteArray("a\tb\\c\0d", 7), "x\\ry\\nz", ""};
         QCOMPARE(lines.size(), expected.size());
-        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\t"));
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            const QRegularExpressionMatch match = stamp.match(lines[i]);
-            QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
-            QCOMPARE(lines[i].mid(match.capturedLength()), expected[i]);
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qsizetype tab = lines[i].indexOf('\t');
+            QVERIFY2(stamp.match(QString::fromLatin1(lines[i].left(tab))).hasMatch(), lines[i].constData());
+            QCOMPARE(lines[i].mid(tab + 1), expected[i]);
         }
     }
 
