@@ -134,9 +134,23 @@ QByteArray Fixed(double AValue, int ADecimals)
     return text;
 }
 
-QByteArray Joined(const QList<QByteArray> &AWords)
+// One entry of the help, broken at blanks into lines of at most 78
+// characters, the continuation lines indented under the entry's text.
+QString Wrapped(const QString &AEntry)
 {
-    return AWords.join(' ');
+    QString text;
+    QString line = QStringLiteral("  ");
+    bool first = true;
+    for (const QString &word : AEntry.split(QLatin1Char(' '))) {
+        if (!first && !word.isEmpty() && line.size() + 1 + word.size() > 78) {
+            text += line + QLatin1Char('\n');
+            line = QStringLiteral("           ") + word;
+        } else {
+            line += (first ? QString() : QStringLiteral(" ")) + word;
+        }
+        first = false;
+    }
+    return text + line + QLatin1Char('\n');
 }
 
 QString Range(const NumberSetting &ANumber)
@@ -333,10 +347,14 @@ QString SimulatedTransmitter::Describe()
         "  \"%2\". Symbols and values are exact, letter case counts.\n\n"
         "Settings and the values the device takes (factory value first):\n")
                        .arg(QString::fromLatin1(InvalidValue), QString::fromLatin1(InvalidCommand));
-    for (const ChoiceSetting &c : Choices())
-        text += QStringLiteral("  %1 %2: %3\n")
-                    .arg(QString::fromLatin1(c.Symbol), -6)
-                    .arg(QString::fromLatin1(c.Factory), QString::fromLatin1(Joined(c.Allowed)));
+    for (const ChoiceSetting &c : Choices()) {
+        QStringList allowed;
+        for (const QByteArray &value : c.Allowed)
+            allowed.append(QString::fromLatin1(value));
+        text += Wrapped(QStringLiteral("%1 %2: %3")
+                            .arg(QString::fromLatin1(c.Symbol), -6)
+                            .arg(QString::fromLatin1(c.Factory), allowed.join(QLatin1Char(' '))));
+    }
     for (const NumberSetting &n : Numbers()) {
         QString range;
         if (n.ErrorCode != 0)
@@ -352,10 +370,10 @@ QString SimulatedTransmitter::Describe()
         const char *form = n.Form == Shown::Point        ? ", shown with the point position's decimals"
                            : n.Form == Shown::OneDecimal ? ", shown with one decimal"
                                                          : "";
-        text += QStringLiteral("  %1 %2: %3%4\n")
-                    .arg(QString::fromLatin1(n.Symbol), -6)
-                    .arg(n.Factory)
-                    .arg(range, QString::fromLatin1(form));
+        text += Wrapped(QStringLiteral("%1 %2: %3%4")
+                            .arg(QString::fromLatin1(n.Symbol), -6)
+                            .arg(n.Factory)
+                            .arg(range, QString::fromLatin1(form)));
     }
     text += QStringLiteral(
         "  Numbers are kept as written; a read shows them rounded as the display does\n"

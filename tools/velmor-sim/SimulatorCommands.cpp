@@ -67,7 +67,7 @@ const CommandEntry Commands[] = {
          return CommandEffect::None;
      }},
     {"nosymbol", "SYMBOL N|always|off",
-     "leave the symbol out of the next N answers to SYMBOL (requests are still carried out)", 2, 2,
+     "leave SYMBOL out of the next N answers to it (requests are carried out)", 2, 2,
      [](const QStringList &a, SimulatedTransmitter &, LineBehaviour &b) {
          const QByteArray symbol = a[0].toLatin1();
          if (!SimulatedTransmitter::Symbols().contains(symbol))
@@ -94,7 +94,7 @@ const CommandEntry Commands[] = {
          return CommandEffect::None;
      }},
     {"late", "N|always MS|off",
-     "send the next N answers MS later than normal; later answers wait behind them", 1, 2,
+     "send the next N answers MS late; the answers behind them wait", 1, 2,
      [](const QStringList &a, SimulatedTransmitter &, LineBehaviour &b) {
          const int count = Count(a[0]);
          if ((count == 0) != (a.size() == 1))
@@ -115,7 +115,7 @@ const CommandEntry Commands[] = {
          return CommandEffect::None;
      }},
     {"input", "PERCENT|auto",
-     "fix the input at PERCENT of its range (below 0 or above 100 saturates), or let it drift", 1, 1,
+     "fix the input at PERCENT of its range (outside 0..100 saturates), or drift", 1, 1,
      [](const QStringList &a, SimulatedTransmitter &t, LineBehaviour &) {
          if (a[0] == QLatin1String("auto")) {
              t.SetInput(std::nullopt);
