@@ -364,6 +364,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
+    // --device serves a node that exists already; when it goes away (an
+    // adapter pulled out) the simulator says so and ends with a failure.
+    void servesAGivenDevice()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString device = QString::fromLocal8Bit(ptsname(master));
+        QProcess process;
+        process.start(QStringLiteral(VELMOR_SIM_PATH),
+                      {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--device"), device});
+        QVERIFY(process.waitForReadyRead(GiveUpMs));
+        QCOMPARE(QString::fromLocal8Bit(process.readLine().trimmed()), device);
+
+        QCOMPARE(::write(master, "unit\r\n", 6), 6);
+        QByteArray answer;
+        while (!answer.endsWith("\r\n")) {
+            pollfd fd{master, POLLIN, 0};
+            QVERIFY(::poll(&fd, 1, GiveUpMs) == 1);
+            char buffer[64];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            QVERIFY(n > 0);
+            answer.append(buffer, n);
+        }
+        QCOMPARE(answer, QByteArray("unit c\r\n"));
+
+        ::close(master);
+        QVERIFY(process.waitForFinished(GiveUpMs));
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray errors = process.readAllStandardError();
+        QVERIFY2(errors.contains("the line"), errors.constData());
+    }
+
     void commandsAreAnswered()
     {
         Simulator sim({QStringLiteral("--baud"), QStringLiteral("0")});
