@@ -165,6 +165,11 @@ private Q_SLOTS:
         sim.Write("pnt\r\nunit\r\n");
         QCOMPARE(sim.ReadLines(2), QByteArray("pnt 0\r\nunit c\r\n"));
         QCOMPARE(sim.Exchange("pnt\n\rpnt"), QByteArray("invalid command.\r\n"));
+        // A line longer than the device takes, even one that starts as a
+        // valid request, is refused as a whole; the next one is served.
+        QCOMPARE(sim.Exchange("inp " + QByteArray(4000, 'x')), QByteArray("invalid command.\r\n"));
+        QCOMPARE(sim.Exchange("inp " + QByteArray(300, ' ')), QByteArray("invalid command.\r\n"));
+        QCOMPARE(sim.Exchange("pnt"), QByteArray("pnt 0\r\n"));
     }
 
     void echoComesBeforeTheAnswer_data()
