@@ -342,7 +342,13 @@ private Q_SLOTS:
         C().WorkFolder->SetValue(QStringLiteral("/home/technician/Работа"));
         C().LinearAnalogInputEnabled->SetYes();
         C().ProcessValue->SetValue(QStringLiteral("5"));
+        C().Gradient->SetNumber(1.0 / 3);
+        C().InputCorrection->SetNumber(-1.5e-7);
+        C().OutputHighEq->SetNumber(1e20);
         const QStringList lines = C().GetValue(false);
+        QVERIFY(lines.contains(QStringLiteral("Gradient = 0.333333333333333")));
+        QVERIFY(lines.contains(QStringLiteral("Input Correction = -1.5E-7")));
+        QVERIFY(lines.contains(QStringLiteral("Output High Equivalent = 1E20")));
         auto other = std::make_unique<TConfiguration>();
         other->SetValue(lines);
         QCOMPARE(other->GetValue(false), lines);
