@@ -17,7 +17,9 @@ TComPort::TComPort(QObject *AParent) : TSerialLine(AParent)
 
 TComPort::~TComPort()
 {
-    // Not through SetConnected: the owner's handlers may already be gone.
+    // Not through SetConnected: the owner's handlers may already be gone,
+    // and nothing the port still reports may reach this half-destroyed line.
+    disconnect(&FSerialPort, nullptr, this, nullptr);
     FSerialPort.close();
 }
 
