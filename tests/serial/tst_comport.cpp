@@ -1,4 +1,6 @@
 #include "ComPort.h"
+#include "PortLinks.h"
+#include "SerialPortList.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -234,6 +236,38 @@ private Q_SLOTS:
             Line.SetConnected(true);
             QVERIFY(Line.Connected());
         }
+    }
+
+    // A COM name opens the device it stands for, and the line and port
+    // discovery's accessibility check each see the other's hold.
+    void comNameAndPortDiscovery()
+    {
+        TPty Pty;
+        QVERIFY(QDir().mkpath(PortLinkFolder()));
+        const QString Link = PortLinkFolder() + QStringLiteral("/com9");
+        QVERIFY(QFile::link(Pty.Slave(), Link));
+        TSerialPortList List;
+        TSerialPort *Port = List.GetPortByName(QStringLiteral("COM9"));
+        QVERIFY(Port);
+
+        TComPort Line;
+        Line.SetPort(QStringLiteral("COM9"));
+        Line.SetConnected(true);
+        Line.WriteStr("inp\r\n");
+        QCOMPARE(Pty.Read(5), QByteArray("inp\r\n"));
+        QVERIFY(!Port->IsAccessable());
+        Line.SetConnected(false);
+        QVERIFY(Port->IsAccessable());
+
+        Port->SetConnected(true);
+        try {
+            Line.SetConnected(true);
+            QFAIL("opened a port held by another");
+        } catch (const EComPort &E) {
+            QVERIFY2(E.Message().contains(QStringLiteral("COM9 (%1) is in use").arg(Pty.Slave())), qPrintable(E.Message()));
+        }
+        Port->SetConnected(false);
+        QFile::remove(Link);
     }
 
     // The device vanishes while open: no hang, no crash; the line reports
