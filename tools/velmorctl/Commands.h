@@ -24,3 +24,11 @@ int RunPorts(const QStringList &AArgs);
 // velmorctl new and show (FileCommands.cpp).
 int RunNew(const QStringList &AArgs);
 int RunShow(const QStringList &AArgs);
+
+// The transmitter commands (TransmitterCommands.cpp).
+int RunDownload(const QStringList &AArgs);
+int RunUpload(const QStringList &AArgs);
+int RunDefaults(const QStringList &AArgs);
+int RunOutput(const QStringList &AArgs);
+int RunAuto(const QStringList &AArgs);
+int RunPv(const QStringList &AArgs);

@@ -11,6 +11,12 @@ static const std::vector<Command> Commands = {
     {"ports", "ports [--dos-names]     the serial ports present, as the program names them", RunPorts},
     {"new", "new [--force] FILE      write a work file holding the creation defaults", RunNew},
     {"show", "show FILE               load a work file and print its lines", RunShow},
+    {"download", "download FILE           read the transmitter's configuration into a work file", RunDownload},
+    {"upload", "upload FILE             write a work file's configuration into the transmitter", RunUpload},
+    {"defaults", "defaults FILE           restore the factory settings and read them back", RunDefaults},
+    {"output", "output FILE VALUE       set the output by hand (manual mode)", RunOutput},
+    {"auto", "auto FILE               return the output to automatic mode", RunAuto},
+    {"pv", "pv FILE [--count N]     poll the process value", RunPv},
 };
 
 void PrintError(const QString &AMessage)

@@ -1,0 +1,152 @@
+#include "CommunicationProcess.h"
+
+#include "Configuration.h"
+
+TCommunicationProcess::TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
+                                             const TFrameExchanger::TConsole &AConsole,
+                                             const TFinishEvent &AnOnFinish)
+    : FFrameExchanger(new TFrameExchanger(this)), FOnFinish(AnOnFinish)
+{
+    FFrameExchanger->SetComPort(AComPort);
+    FFrameExchanger->SetTimer(ATimer);
+    FFrameExchanger->SetConsole(AConsole);
+    FFrameExchanger->SetOnFinish([this](QObject *Sender) { FrameExchangerFinish(Sender); });
+}
+
+TCommunicationProcess::~TCommunicationProcess()
+{
+    delete FFrameExchanger;
+}
+
+void TCommunicationProcess::Finish(bool ASuccess)
+{
+    if (FOnFinish)
+        FOnFinish(this, ASuccess);
+}
+
+TProgramableCommunicationProcess::TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
+                                                                   const TFrameExchanger::TConsole &AConsole,
+                                                                   const TFinishEvent &AnOnFinish)
+    : TCommunicationProcess(AComPort, ATimer, AConsole, AnOnFinish),
+      FProgrammableExchanger(new TProgrammableExchanger(this))
+{
+    FProgrammableExchanger->SetFrameExchanger(FrameExchanger());
+    FProgrammableExchanger->SetOnFinish([this](QObject *Sender) { MyProgrammableExchangerFinish(Sender); });
+}
+
+TProgramableCommunicationProcess::~TProgramableCommunicationProcess()
+{
+    // Before the frame exchanger goes: nothing may fire into a half-destroyed
+    // process.
+    delete FProgrammableExchanger;
+}
+
+void TProgramableCommunicationProcess::Start(int AMaxRepetitions)
+{
+    if (AMaxRepetitions < 1)
+        throw Exception(QStringLiteral("TProgramableCommunicationProcess.Start - Illegal value"));
+    FRepetitions = AMaxRepetitions;
+    Start();
+}
+
+void TProgramableCommunicationProcess::Start()
+{
+    if (FRepetitions <= 0) {
+        Finish(false);
+        return;
+    }
+    FLastMessage.clear();
+    Prepare(FQuery);
+    if (FOnQuerySize)
+        FOnQuerySize(this);
+    FProgramm.clear();
+    for (const TQueryLine &line : std::as_const(FQuery))
+        FProgramm.append(line.Line);
+    FProgrammableExchanger->Exchange(FProgramm);
+}
+
+void TProgramableCommunicationProcess::MyProgrammableExchangerFinish(QObject *Sender)
+{
+    for (qsizetype i = 0; i < FQuery.size() && i < FProgramm.size(); ++i)
+        FQuery[i].Line = FProgramm[i];
+    if (FProgrammableExchanger->State() == pesFail) {
+        // A lost line says why; time-outs leave the message to the caller.
+        FLastMessage = FProgrammableExchanger->LastError();
+        Finish(false);
+        return;
+    }
+    --FRepetitions;
+    ProgrammableExchangerFinish(Sender);
+}
+
+void TTransmitterConfiguration::StartProcess(TTransmitterConfigurationState AWhat, int ARepetitions)
+{
+    FState = AWhat;
+    Start(ARepetitions);
+}
+
+namespace {
+
+using TPrepare = void (TConfiguration::*)(TQuery &);
+
+struct TQueryKind {
+    TPrepare Prepare;
+    bool IsChange; // the query writes; its answers confirm the writes
+};
+
+// By TTransmitterConfigurationState, from lcsLoadConfiguration on.
+const TQueryKind QueryKinds[] = {
+    {&TConfiguration::PrepareLoadTransmitterConfigurationQuery, false},
+    {&TConfiguration::PrepareChangeTransmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareAutoModeTransmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareLoadOutputPropertiesTramsmitterConfigurationQuery, false},
+    {&TConfiguration::PrepareOutputCalibrationTramsmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareOutputMinTramsmitterConfigurationQuery, true},
+    {&TConfiguration::PrepareOutputMaxTramsmitterConfigurationQuery, true},
+    {&TConfiguration::PreparePVQuery, false},
+};
+static_assert(std::size(QueryKinds) == lcsPV);
+
+const TQueryKind *QueryKind(TTransmitterConfigurationState AState)
+{
+    if (AState <= lcsUnknown || AState > lcsPV)
+        return nullptr;
+    return &QueryKinds[AState - 1];
+}
+
+} // namespace
+
+void TTransmitterConfiguration::Prepare(TQuery &AQuery)
+{
+    const TQueryKind *kind = QueryKind(FState);
+    if (!kind)
+        throw Exception(QStringLiteral("The Object is in Unknown State"));
+    (Configuration->*kind->Prepare)(AQuery);
+}
+
+void TTransmitterConfiguration::ProgrammableExchangerFinish(QObject *)
+{
+    const TQueryKind *kind = QueryKind(FState);
+    if (!kind)
+        throw Exception(QStringLiteral("TTransmitterConfiguration - Internal Error"));
+    try {
+        FLastMessage = Configuration->TryLoad(FQuery, kind->IsChange);
+    } catch (const Exception &E) {
+        FLastMessage = E.Message();
+    }
+    if (FLastMessage.isEmpty()) {
+        Finish(true);
+        return;
+    }
+    // The next run starts inside the line's event: an error while building
+    // or sending it ends the process instead of leaving it waiting forever.
+    try {
+        Start();
+    } catch (const Exception &E) {
+        FLastMessage = E.Message();
+        FRepetitions = 0;
+        Finish(false);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "FrameExchanger.h"
+#include "ProgrammableExchanger.h"
+#include "TransmitterQuery.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// How a process ends: the process, and whether its query succeeded.
+using TFinishEvent = std::function<void(QObject *Sender, bool ASuccess)>;
+
+// Ties the exchange machinery to the configuration: owns a frame exchanger on
+// the given line and timer and reports the end of each start once.
+class TCommunicationProcess : public QObject {
+public:
+    // AConsole receives the frame exchanger's trace; none switches it off.
+    TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+                          const TFinishEvent &AnOnFinish);
+    ~TCommunicationProcess() override;
+
+    TFrameExchanger *FrameExchanger() const { return FFrameExchanger; }
+
+    virtual void Start() = 0;
+
+protected:
+    virtual void FrameExchangerFinish(QObject *Sender) = 0;
+    void Finish(bool ASuccess);
+
+private:
+    TFrameExchanger *FFrameExchanger;
+    TFinishEvent FOnFinish;
+};
+
+// A process that runs a whole query through a programmable exchanger and
+// runs it again, up to a given number of runs, while the answers are
+// rejected.
+class TProgramableCommunicationProcess : public TCommunicationProcess {
+public:
+    TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+                                     const TFinishEvent &AnOnFinish);
+    ~TProgramableCommunicationProcess() override;
+
+    // Runs the query at most AMaxRepetitions times (at least once).
+    void Start(int AMaxRepetitions);
+    // One run: builds the query afresh and sends it.
+    void Start() override;
+
+    TProgrammableExchanger *ProgrammableExchanger() const { return FProgrammableExchanger; }
+    // The query of the current run; after the exchange, the answers.
+    const TQuery &Query() const { return FQuery; }
+    void SetOnQuerySize(const TNotifyEvent &AHandler) { FOnQuerySize = AHandler; }
+    // Why the last run failed, for the user: the configuration's rejection
+    // text, or the line's error; empty after a success or mere time-outs.
+    const QString &LastMessage() const { return FLastMessage; }
+
+protected:
+    virtual void Prepare(TQuery &AQuery) = 0;
+    virtual void ProgrammableExchangerFinish(QObject *Sender) = 0;
+
+    // The programmable exchanger holds the frame exchanger's OnFinish.
+    void FrameExchangerFinish(QObject *) final {}
+
+    TQuery FQuery;
+    int FRepetitions = 0;
+    QString FLastMessage;
+
+private:
+    void MyProgrammableExchangerFinish(QObject *Sender);
+
+    TProgrammableExchanger *FProgrammableExchanger;
+    // The request lines as the exchanger runs them; the answers are copied
+    // back into FQuery, whose lines carry their parameters.
+    QStringList FProgramm;
+    TNotifyEvent FOnQuerySize;
+};
+
+// Runs the queries of the program's configuration, one kind per start.
+class TTransmitterConfiguration : public TProgramableCommunicationProcess {
+public:
+    using TProgramableCommunicationProcess::TProgramableCommunicationProcess;
+
+    void StartProcess(TTransmitterConfigurationState AWhat, int ARepetitions);
+    TTransmitterConfigurationState State() const { return FState; }
+
+protected:
+    void Prepare(TQuery &AQuery) override;
+    void ProgrammableExchangerFinish(QObject *Sender) override;
+
+private:
+    TTransmitterConfigurationState FState = lcsUnknown;
+};

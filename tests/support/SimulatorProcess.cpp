@@ -1,0 +1,57 @@
+#include "SimulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
+
+TSimulatorProcess::TSimulatorProcess(const QStringList &AArgs)
+{
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(qEnvironmentVariable("VELMOR_SIM"),
+                   AArgs + QStringList{QStringLiteral("--log"), FDir.filePath(QStringLiteral("requests.log"))});
+    if (FProcess.waitForStarted(GiveUpMs))
+        FPath = QString::fromLocal8Bit(ReadOutputLine());
+}
+
+TSimulatorProcess::~TSimulatorProcess()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    FProcess.closeWriteChannel();
+    if (!FProcess.waitForFinished(GiveUpMs)) {
+        FProcess.kill();
+        FProcess.waitForFinished(GiveUpMs);
+    }
+}
+
+QByteArray TSimulatorProcess::ReadOutputLine()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!FProcess.canReadLine() && waited.elapsed() < GiveUpMs)
+        if (!FProcess.waitForReadyRead(int(GiveUpMs - waited.elapsed())))
+            break;
+    return FProcess.readLine().trimmed();
+}
+
+QByteArray TSimulatorProcess::Command(const QByteArray &ACommand)
+{
+    FProcess.write(ACommand + '\n');
+    FProcess.waitForBytesWritten(GiveUpMs);
+    return ReadOutputLine();
+}
+
+QStringList TSimulatorProcess::Requests() const
+{
+    QFile log(FDir.filePath(QStringLiteral("requests.log")));
+    QStringList requests;
+    if (!log.open(QIODevice::ReadOnly))
+        return requests;
+    // The log holds the request bytes as received: texts cross the line in
+    // Windows-1251.
+    QStringDecoder decode("windows-1251");
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (const qsizetype tab = line.indexOf('\t'); tab >= 0)
+            requests << decode(line.mid(tab + 1));
+    return requests;
+}

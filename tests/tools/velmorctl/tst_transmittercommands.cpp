@@ -1,0 +1,311 @@
+// velmorctl's transmitter commands end to end: the built binary against
+// velmor-sim over a real pseudo-terminal.
+
+#include "SimulatorProcess.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+struct TResult {
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+TResult Velmorctl(const QStringList &AArgs)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("VELMORCTL"), AArgs);
+    TResult result;
+    if (!process.waitForFinished(60000))
+        return result;
+    result.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.Out = QString::fromUtf8(process.readAllStandardOutput());
+    result.Err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QByteArray ReadFile(const QString &AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &AFileName, const QByteArray &ABytes)
+{
+    QFile file(AFileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(ABytes), ABytes.size());
+}
+
+// AText with each "name = value" line of AValues put in place of the line of
+// that name, or appended.
+QByteArray Patched(QByteArray AText, const QList<QPair<QByteArray, QByteArray>> &AValues)
+{
+    for (const auto &[name, value] : AValues) {
+        const QByteArray line = name + " = " + value + "\r\n";
+        const qsizetype at = AText.startsWith(name + " = ") ? 0 : AText.indexOf("\n" + name + " = ");
+        if (at < 0) {
+            AText += line;
+            continue;
+        }
+        const qsizetype start = at == 0 ? 0 : at + 1;
+        AText.replace(start, AText.indexOf('\n', start) + 1 - start, line);
+    }
+    return AText;
+}
+
+// A whole work file as the program creates it, with a port speed.
+QByteArray CreatedFile(const QList<QPair<QByteArray, QByteArray>> &AValues)
+{
+    QFile::remove(QStringLiteral("created.trs"));
+    TSimulatorProcess sim;
+    QProcess process;
+    process.start(qEnvironmentVariable("VELMORCTL"),
+                  {"download", "created.trs", "--port", sim.Path(), "--baud", "9600"});
+    process.waitForFinished(60000);
+    return Patched(ReadFile(QStringLiteral("created.trs")), QList<QPair<QByteArray, QByteArray>>{
+                                                                {"Baud Rate", "9600 bps"}} + AValues);
+}
+
+const QByteArray Probe = "нещо грешно";
+const QStringList DefaultLoad{"inp", "pnt", "unit", "i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er", "error"};
+
+} // namespace
+
+class TestTransmitterCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void downloadWritesWhatTheDeviceHolds();
+    void downloadFailureLeavesTheFile();
+    void uploadListsWhatTheDeviceDidNotTake();
+    void uploadAccepted();
+    void corruptedParametersAndDefaults();
+    void outputAndAuto();
+    void pvPolling();
+    void traceOnStandardError();
+    void failuresInTheWorkFileLanguage();
+    void usageAndFileErrors_data();
+    void usageAndFileErrors();
+};
+
+void TestTransmitterCommands::downloadWritesWhatTheDeviceHolds()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("download.trs");
+    QFile::remove(file);
+    // The device first gets something else than the program's defaults.
+    WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Input Type", "t.c.k"}, {"Point Position", "1"},
+                                                        {"Filter Band", "20"}}));
+    QCOMPARE(Velmorctl({"upload", "setup.trs", "--port", sim.Path(), "--baud", "9600"}).Status, 0);
+    const qsizetype uploaded = sim.Requests().size();
+
+    const TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("The configuration has been downloaded successfully\n"));
+    QCOMPARE(sim.Requests().mid(uploaded), QStringList{QString::fromUtf8(Probe)} + DefaultLoad);
+    const QByteArray text = ReadFile(file);
+    QVERIFY2(text.contains("Input Type = t.c.k\r\nPoint Position = 1\r\n"), text.constData());
+    QVERIFY(text.contains("Error State = 0\r\n"));
+    QVERIFY(text.contains("Filter Band = 20\r\n"));
+    QVERIFY(!text.contains('\n' + QByteArray("\n")));
+}
+
+void TestTransmitterCommands::downloadFailureLeavesTheFile()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("kept.trs");
+    const QByteArray before = "Input Type = t.c.k\r\nFilter Band = 20\r\nBaud Rate = 9600 bps\r\n";
+    WriteFile(file, before);
+    QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
+    const TResult r = Velmorctl({"download", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct. Try again!")),
+             qPrintable(r.Err));
+    QCOMPARE(ReadFile(file), before);
+}
+
+void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("upload.trs");
+    // With no decimals shown the device confirms 0.25 as 0.
+    const QByteArray before = CreatedFile({{"Input Type", "t.c.j"}, {"Input Correction", "0.25"}, {"Filter Band", "20"}});
+    WriteFile(file, before);
+    const TResult r = Velmorctl({"upload", file, "--port", sim.Path(), "--baud", "1200"});
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Out, QStringLiteral("Input Correction: file 0.25, transmitter 0\n"));
+    QCOMPARE(ReadFile(file), before);
+    const QStringList requests = sim.Requests();
+    QVERIFY(requests.contains(QStringLiteral("inp t.c.j")));
+    QVERIFY(requests.contains(QStringLiteral("f.b 20")));
+    QVERIFY(requests.contains(QStringLiteral("i.cor 0.25")));
+    // Written, then read back: the probe only once.
+    QCOMPARE(requests.count(QString::fromUtf8(Probe)), 1);
+    QCOMPARE(requests.mid(requests.size() - DefaultLoad.size()), DefaultLoad);
+}
+
+void TestTransmitterCommands::uploadAccepted()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("accepted.trs");
+    WriteFile(file, Patched(CreatedFile({{"Point Position", "2"}, {"Input Correction", "0.25"}, {"Gradient", "3"}}),
+                            {{"Analog Input Selection Enabled", ""}}));
+    const TResult r = Velmorctl({"upload", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("The configuration has been uploaded successfully\n"));
+    // Without input selection the input type is read, not written.
+    QVERIFY(sim.Requests().contains(QStringLiteral("pnt 2")));
+    QVERIFY(!sim.Requests().filter(QRegularExpression(QStringLiteral("^inp "))).size());
+}
+
+void TestTransmitterCommands::corruptedParametersAndDefaults()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("defaults.trs");
+    QFile::remove(file);
+    QCOMPARE(sim.Command("checksum on"), QByteArray("ok"));
+    TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QLatin1String("Wrong transmitter parameters")), qPrintable(r.Err));
+    QVERIFY(!QFile::exists(file));
+
+    r = Velmorctl({"defaults", file, "--port", sim.Path(), "--baud", "9600"});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("The default configuration has been downloaded successfully\n"));
+    QVERIFY(ReadFile(file).contains("Error State = 0\r\n"));
+    const QStringList requests = sim.Requests();
+    const qsizetype reset = requests.indexOf(QStringLiteral("error 0"));
+    QVERIFY(reset > 0);
+    QCOMPARE(requests.mid(reset + 1), DefaultLoad);
+}
+
+void TestTransmitterCommands::outputAndAuto()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("output.trs");
+    WriteFile(file, CreatedFile({}));
+    TResult r = Velmorctl({"output", file, "12", "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("The transmitter output has been set successfully\n"));
+    r = Velmorctl({"auto", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("Transmitter is in automatic mode.\n"));
+    const QStringList requests = sim.Requests();
+    QCOMPARE(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)"))),
+             (QStringList{"manual yes", "mc 50", "manual no"}));
+
+    r = Velmorctl({"output", file, "twelve", "--port", sim.Path()});
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.contains(QLatin1String("twelve is out of range for parameter Analog Output Set Value")),
+             qPrintable(r.Err));
+}
+
+void TestTransmitterCommands::pvPolling()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("pv.trs");
+    WriteFile(file, "Baud Rate = 9600 bps\r\n");
+    QCOMPARE(sim.Command("init 1"), QByteArray("ok"));
+    TResult r = Velmorctl({"pv", file, "--count", "3", "--csv", "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("time,value,unit"));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(",init,°C")), qPrintable(lines[1]));
+    const QRegularExpression reading(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+,-?\\d+,°C$"));
+    QVERIFY2(reading.match(lines[2]).hasMatch(), qPrintable(lines[2]));
+    QVERIFY2(reading.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    QCOMPARE(sim.Requests().count(QStringLiteral("p.v")), 3);
+
+    // A failed reading is reported and polling goes on when the work file
+    // says so ...
+    QCOMPARE(sim.Command("fault noise"), QByteArray("ok"));
+    // Rejected in all three runs of the first reading.
+    QCOMPARE(sim.Command("nosymbol p.v 3"), QByteArray("ok"));
+    WriteFile(file, "Baud Rate = 9600 bps\r\nSuppress In Data Acquisition = yes\r\n");
+    r = Velmorctl({"pv", file, "--count", "2", "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QVERIFY2(r.Out.trimmed().endsWith(QStringLiteral("noise °C")), qPrintable(r.Out));
+    QCOMPARE(r.Out.count(QLatin1Char('\n')), 1);
+    QVERIFY(!r.Err.isEmpty());
+    // ... and ends the command otherwise.
+    QCOMPARE(sim.Command("nosymbol p.v always"), QByteArray("ok"));
+    WriteFile(file, "Baud Rate = 9600 bps\r\n");
+    r = Velmorctl({"pv", file, "--count", "2", "--port", sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QLatin1String("Attempting reading Process Value")), qPrintable(r.Err));
+}
+
+void TestTransmitterCommands::traceOnStandardError()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const TResult r = Velmorctl({"download", "trace.trs", "--port", sim.Path(), "--baud", "9600", "--trace"});
+    QCOMPARE(r.Status, 0);
+    const QRegularExpression send(QStringLiteral("^\\d+ : TFrameExchanger\\.Exchange Send: inp\\r\\n$"),
+                                  QRegularExpression::MultilineOption);
+    QVERIFY2(r.Err.contains(send), qPrintable(r.Err.left(400)));
+    QVERIFY(r.Err.contains(QLatin1String("TFrameExchanger.ComPortRxFlag HardwareEcho: no")));
+}
+
+void TestTransmitterCommands::failuresInTheWorkFileLanguage()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
+    const QString file = QStringLiteral("bulgarian.trs");
+    WriteFile(file, "Language = bulgarian\r\nBaud Rate = 9600 bps\r\n");
+    TResult r = Velmorctl({"auto", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QStringLiteral("Не можа да се осъществи коректна комуникация с трансмитера")),
+             qPrintable(r.Err));
+    r = Velmorctl({"auto", file, "--port", QStringLiteral("/dev/velmor-no-such-port")});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QStringLiteral("/dev/velmor-no-such-port не се отваря")), qPrintable(r.Err));
+    WriteFile(file, "Language = bulgarian\r\n");
+    r = Velmorctl({"auto", file});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QStringLiteral("Няма избран комуникационен порт")), qPrintable(r.Err));
+}
+
+void TestTransmitterCommands::usageAndFileErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << QStringList{"download"} << QByteArray() << "wrong number of arguments";
+    QTest::newRow("unknown option") << QStringList{"pv", "f.trs", "--fast"} << QByteArray() << "unknown option '--fast'";
+    QTest::newRow("bad count") << QStringList{"pv", "f.trs", "--count", "0"} << QByteArray() << "--count";
+    QTest::newRow("bad baud") << QStringList{"auto", "f.trs", "--baud", "4800"} << QByteArray() << "9600 or 1200";
+    QTest::newRow("missing file") << QStringList{"upload", "absent.trs"} << QByteArray() << "absent.trs";
+    QTest::newRow("bad work file") << QStringList{"pv", "f.trs", "--port", "/dev/null"}
+                                   << QByteArray("Filter Band = ten\r\n")
+                                   << "ten is out of range for parameter Filter Band";
+}
+
+void TestTransmitterCommands::usageAndFileErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    if (!content.isEmpty())
+        WriteFile(QStringLiteral("f.trs"), content);
+    const TResult r = Velmorctl(args);
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+}
+
+QTEST_GUILESS_MAIN(TestTransmitterCommands)
+#include "tst_transmittercommands.moc"

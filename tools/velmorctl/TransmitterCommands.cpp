@@ -1,0 +1,450 @@
+// velmorctl download, upload, defaults, output, auto and pv: the program's
+// transmitter commands, run over the serial line with the same queries,
+// repetitions and time-outs as the program's own.
+#include "Commands.h"
+
+#include "ComPort.h"
+#include "CommunicationProcess.h"
+#include "Configuration.h"
+#include "Resources.h"
+#include "TextTools.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+// Whole runs of a query whose answers the configuration rejects.
+constexpr int QueryRuns = 3;
+
+// A command's arguments: positional ones and the options every transmitter
+// command takes.
+struct TArguments {
+    QStringList Positional;
+    QString Port;
+    QString Baud;
+    bool Trace = false;
+    bool Csv = false;
+    std::optional<qint64> Count;
+};
+
+// A failure that ends the command with its exit status and message.
+struct TFailure {
+    int Status;
+    QString Message;
+};
+
+const char *const CommonOptions =
+    "  --port PORT   the port (a COM name or a device path) instead of the work file's\n"
+    "  --baud BPS    9600 or 1200 instead of the work file's speed\n"
+    "  --trace       write every byte sent and received to standard error\n";
+
+TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvOptions)
+{
+    TArguments result;
+    const auto value = [&](qsizetype &i) {
+        if (i + 1 >= AArgs.size())
+            throw TFailure{ExitUsage, QStringLiteral("%1: %2 needs a value").arg(QLatin1String(AName), AArgs[i])};
+        return AArgs[++i];
+    };
+    for (qsizetype i = 0; i < AArgs.size(); ++i) {
+        const QString &arg = AArgs[i];
+        if (arg == QLatin1String("--port")) {
+            result.Port = value(i);
+        } else if (arg == QLatin1String("--baud")) {
+            result.Baud = value(i);
+            if (result.Baud != QLatin1String("9600") && result.Baud != QLatin1String("1200"))
+                throw TFailure{ExitUsage, QStringLiteral("%1: --baud takes 9600 or 1200").arg(QLatin1String(AName))};
+        } else if (arg == QLatin1String("--trace")) {
+            result.Trace = true;
+        } else if (APvOptions && arg == QLatin1String("--csv")) {
+            result.Csv = true;
+        } else if (APvOptions && arg == QLatin1String("--count")) {
+            bool ok = false;
+            result.Count = value(i).toLongLong(&ok);
+            if (!ok || *result.Count < 1)
+                throw TFailure{ExitUsage,
+                               QStringLiteral("%1: --count takes a whole number of at least 1").arg(QLatin1String(AName))};
+        } else if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
+            throw TFailure{ExitUsage, QStringLiteral("%1: unknown option '%2'; see 'velmorctl %1 --help'")
+                                          .arg(QLatin1String(AName), arg)};
+        } else {
+            result.Positional << arg;
+        }
+    }
+    return result;
+}
+
+void SelectWorkFileLanguage()
+{
+    SelectLanguage(Configuration->Language->IsSetValue() ? Configuration->Language->Value() : LanguageID[0]);
+    Configuration->UpdateResources();
+}
+
+// Loads the work file into the global configuration. A missing file is
+// allowed where the command creates it: the creation defaults stand then.
+void LoadWorkFile(const QString &AFileName, bool AMayBeMissing)
+{
+    SelectLanguage(LanguageID[0]);
+    Configuration->UpdateResources();
+    if (AMayBeMissing && !QFileInfo::exists(AFileName))
+        return;
+    try {
+        Configuration->LoadFromFile(AFileName);
+    } catch (const Exception &E) {
+        SelectWorkFileLanguage();
+        throw TFailure{ExitUsage, E.Message()};
+    }
+    SelectWorkFileLanguage();
+}
+
+// The open line and one communication process on it, as the program holds
+// them for a batch of transmitter operations.
+class TSession {
+public:
+    explicit TSession(const TArguments &AArguments)
+    {
+        const QString port = !AArguments.Port.isEmpty() ? AArguments.Port
+                             : Configuration->ComPort->IsSetValue() ? Configuration->ComPort->Value()
+                                                                    : QString();
+        if (port.isEmpty())
+            throw TFailure{ExitFailed, MainForm_NoComPortStr};
+        int baud = 0;
+        if (!AArguments.Baud.isEmpty()) {
+            baud = AArguments.Baud.toInt();
+        } else {
+            const QString text = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
+            if (text == QLatin1String("9600 bps"))
+                baud = 9600;
+            else if (text == QLatin1String("1200 bps"))
+                baud = 1200;
+            else
+                throw TFailure{ExitFailed, QStringLiteral("Invalid Communication Baud Rate")};
+        }
+        FComPort.SetPort(port);
+        FComPort.SetBaudRate(baud);
+        try {
+            FComPort.SetConnected(true);
+        } catch (const Exception &E) {
+            throw TFailure{ExitFailed, FormatText(MainForm_CantOpenComStr, {port}) + QStringLiteral(": ") + E.Message()};
+        }
+        FTimer.setInterval(ResponseTimeoutMs);
+        TFrameExchanger::TConsole console;
+        if (AArguments.Trace)
+            console = [](const QString &ALine) {
+                QTextStream err(stderr);
+                err << ALine << '\n';
+            };
+        FProcess = std::make_unique<TTransmitterConfiguration>(&FComPort, &FTimer, console,
+                                                               [this](QObject *, bool ASuccess) {
+                                                                   FSuccess = ASuccess;
+                                                                   FLoop.quit();
+                                                               });
+    }
+
+    ~TSession()
+    {
+        FProcess.reset();
+        FComPort.SetConnected(false);
+    }
+
+    // Runs one query kind to its end. False when it failed; Message() then
+    // tells why.
+    bool Run(TTransmitterConfigurationState AKind)
+    {
+        FSuccess = false;
+        FMessage.clear();
+        try {
+            FProcess->StartProcess(AKind, QueryRuns);
+        } catch (const Exception &E) {
+            FMessage = E.Message();
+            return false;
+        }
+        FLoop.exec();
+        if (!FSuccess)
+            FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
+        return FSuccess;
+    }
+
+    // Runs the kinds in order and fails at the first that fails, or when the
+    // transmitter reports corrupted parameters (error -1).
+    void RunAll(std::initializer_list<TTransmitterConfigurationState> AKinds)
+    {
+        for (TTransmitterConfigurationState kind : AKinds) {
+            if (!Run(kind))
+                throw TFailure{ExitFailed, FMessage};
+            CheckErrorState();
+        }
+    }
+
+    static void CheckErrorState()
+    {
+        if (Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1)
+            throw TFailure{ExitFailed, MainForm_FinalFailStr + QStringLiteral(" (\"error -1\": ") +
+                                           Configuration->ErrorState->Meaning() +
+                                           QStringLiteral("); 'velmorctl defaults' restores the factory settings")};
+    }
+
+    const QString &Message() const { return FMessage; }
+    const TQuery &Query() const { return FProcess->Query(); }
+
+private:
+    TComPort FComPort;
+    QTimer FTimer;
+    QEventLoop FLoop;
+    std::unique_ptr<TTransmitterConfiguration> FProcess;
+    bool FSuccess = false;
+    QString FMessage;
+};
+
+int Fail(const TFailure &AFailure)
+{
+    PrintError(AFailure.Message);
+    return AFailure.Status;
+}
+
+// Runs ABody with the global configuration, turning failures into the exit
+// status.
+template <typename TBody>
+int RunCommand(TBody ABody)
+{
+    TConfigurationModule module;
+    try {
+        return ABody();
+    } catch (const TFailure &F) {
+        return Fail(F);
+    } catch (const Exception &E) {
+        return Fail({ExitFailed, E.Message()});
+    }
+}
+
+bool WantsHelp(const QStringList &AArgs, const QString &AHelp)
+{
+    if (!AArgs.contains(QLatin1String("--help")) && !AArgs.contains(QLatin1String("-h")))
+        return false;
+    PrintOut(AHelp);
+    return true;
+}
+
+QString FileOnly(const char *AName, const TArguments &AArguments, qsizetype AnExtra = 0)
+{
+    if (AArguments.Positional.size() != 1 + AnExtra)
+        throw TFailure{ExitUsage, QStringLiteral("%1: wrong number of arguments; see 'velmorctl %1 --help'")
+                                      .arg(QLatin1String(AName))};
+    return AArguments.Positional.first();
+}
+
+void SaveWorkFile(const QString &AFileName)
+{
+    try {
+        Configuration->SaveToFile(AFileName);
+    } catch (const Exception &E) {
+        throw TFailure{ExitUsage, E.Message()};
+    }
+}
+
+} // namespace
+
+int RunDownload(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl download FILE [OPTIONS]\n"
+                                        "Reads the transmitter's configuration and saves it into the work file\n"
+                                        "FILE (created from the program's defaults when missing). The work\n"
+                                        "file's options decide which parameters are read. On failure FILE is\n"
+                                        "left as it was.\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("download", AArgs, false);
+        const QString file = FileOnly("download", arguments);
+        LoadWorkFile(file, true);
+        TSession session(arguments);
+        session.RunAll({lcsLoadConfiguration});
+        SaveWorkFile(file);
+        PrintOut(MainForm_FinalLoadStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
+}
+
+int RunUpload(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl upload FILE [OPTIONS]\n"
+                                        "Writes the configuration of the work file FILE into the transmitter,\n"
+                                        "reads it back and lists every parameter the transmitter holds with\n"
+                                        "another value than the file (exit status 1 then). FILE is not changed.\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("upload", AArgs, false);
+        const QString file = FileOnly("upload", arguments);
+        LoadWorkFile(file, false);
+        // What the file asks for, before the transmitter's confirmations
+        // replace it.
+        QList<QPair<TParameter *, QString>> wanted;
+        {
+            TQuery query;
+            Configuration->PrepareChangeTransmitterConfigurationQuery(query);
+            for (const TQueryLine &line : std::as_const(query))
+                if (line.Line != line.Parameter->Symbol()) // written, not only read
+                    wanted.append({line.Parameter, line.Parameter->Value()});
+        }
+        TSession session(arguments);
+        session.RunAll({lcsChangeConfiguration, lcsLoadConfiguration});
+        QString differences;
+        for (const auto &[parameter, value] : std::as_const(wanted))
+            if (parameter->Value() != value)
+                differences += QStringLiteral("%1: file %2, transmitter %3\n")
+                                   .arg(parameter->Name(), value, parameter->Value());
+        if (!differences.isEmpty()) {
+            PrintOut(differences);
+            PrintError(ConfigurationUnit_TryLoad_m3);
+            return int(ExitFailed);
+        }
+        PrintOut(MainForm_FinalSaveStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
+}
+
+int RunDefaults(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl defaults FILE [OPTIONS]\n"
+                                        "Restores the transmitter's factory settings (\"error 0\"), then reads\n"
+                                        "its configuration back into the work file FILE (created when missing).\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("defaults", AArgs, false);
+        const QString file = FileOnly("defaults", arguments);
+        LoadWorkFile(file, true);
+        TSession session(arguments);
+        // The factory settings repair corrupted parameters: no error check
+        // before the configuration has been read back.
+        if (!session.Run(lcsDefaultConfiguration))
+            throw TFailure{ExitFailed, session.Message()};
+        session.RunAll({lcsLoadConfiguration});
+        SaveWorkFile(file);
+        PrintOut(MainForm_FinalDefaultsStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
+}
+
+int RunOutput(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl output FILE VALUE [OPTIONS]\n"
+                                        "Switches the transmitter's output to manual mode and sets it to VALUE,\n"
+                                        "in the output unit of the work file FILE (for example 12 for 12 mA\n"
+                                        "with the range 4 to 20 mA). 'velmorctl auto' ends manual mode.\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("output", AArgs, false);
+        const QString file = FileOnly("output", arguments, 1);
+        LoadWorkFile(file, false);
+        try {
+            Configuration->AnalogOutputSetValue->SetValue(arguments.Positional[1]);
+        } catch (const Exception &E) {
+            throw TFailure{ExitUsage, E.Message()};
+        }
+        TSession session(arguments);
+        session.RunAll({lcsOutputSet});
+        PrintOut(MainForm_FinalOutputSetStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
+}
+
+int RunAuto(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl auto FILE [OPTIONS]\n"
+                                        "Switches the transmitter's output back to automatic mode.\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("auto", AArgs, false);
+        const QString file = FileOnly("auto", arguments);
+        LoadWorkFile(file, false);
+        TSession session(arguments);
+        session.RunAll({lcsAutoMode});
+        PrintOut(MainForm_FinalAutoModeStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
+}
+
+namespace {
+
+volatile std::sig_atomic_t StopPolling = 0;
+
+void RequestStop(int)
+{
+    StopPolling = 1;
+}
+
+QString CsvField(const QString &AText)
+{
+    if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
+        return AText;
+    return QLatin1Char('"') + QString(AText).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+int RunPv(const QStringList &AArgs)
+{
+    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl pv FILE [--count N] [--csv] [OPTIONS]\n"
+                                        "Reads the transmitter's configuration, then polls its process value\n"
+                                        "back to back, one line per reading: time, value or status word\n"
+                                        "(init, sat.lo, sat.hi, inp.br, noise, break), unit. Runs until\n"
+                                        "interrupted (Ctrl+C) or N readings were taken.\n"
+                                        "  --count N     stop after N readings\n"
+                                        "  --csv         comma-separated lines with a heading, for a spreadsheet\n"
+                                        "A failed reading ends the command unless the work file's option\n"
+                                        "\"Suppress In Data Acquisition\" is on; it is then reported and\n"
+                                        "polling goes on.\n") +
+                                 QLatin1String(CommonOptions)))
+        return ExitOk;
+    return RunCommand([&] {
+        const TArguments arguments = ParseArguments("pv", AArgs, true);
+        const QString file = FileOnly("pv", arguments);
+        LoadWorkFile(file, false);
+        TSession session(arguments);
+        session.RunAll({lcsLoadConfiguration});
+        const QString unit = Configuration->InputMeasureUnit();
+        const bool keepGoing = Configuration->SuppressInDataAcquisition->IsSetYes();
+
+        StopPolling = 0;
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        QTextStream out(stdout);
+        if (arguments.Csv)
+            out << "time,value,unit\n";
+        int status = ExitOk;
+        for (qint64 reading = 0; !StopPolling && (!arguments.Count || reading < *arguments.Count); ++reading) {
+            const bool read = session.Run(lcsPV);
+            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            if (!read) {
+                Configuration->ProcessValue->ClearValue();
+                PrintError(session.Message());
+                if (!keepGoing) {
+                    status = ExitFailed;
+                    break;
+                }
+                continue;
+            }
+            const QString value = Configuration->ProcessValue->Value();
+            if (arguments.Csv)
+                out << time << ',' << CsvField(value) << ',' << CsvField(unit) << '\n';
+            else
+                out << time << "  " << value << ' ' << unit << '\n';
+            out.flush();
+        }
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        return status;
+    });
+}
