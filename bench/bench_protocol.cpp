@@ -1,0 +1,107 @@
+// How close the program's exchanges come to what the line allows: a full
+// configuration download and process-value polling against velmor-sim at
+// 9600 and 1200 bit/s, each beside the line's minimum for the bytes that
+// crossed it. Prints one row per speed and operation; asserts nothing.
+//
+// The minimum counts 11 bits per character (8E1) of every request and answer,
+// the probe and its reply, and the 20 ms pause before each request line. The
+// simulator runs with no processing time of its own, so what exceeds the
+// minimum is the program's (and the operating system's) cost.
+
+#include "ComPort.h"
+#include "CommunicationProcess.h"
+#include "Configuration.h"
+#include "Resources.h"
+#include "SimulatorProcess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int BitsPerCharacter = 11;
+constexpr int ProbeBytes = 13;
+constexpr int ProbeReplyBytes = 18;
+
+struct TRun {
+    qint64 ElapsedNs = 0;
+    qint64 Bytes = 0;    // characters on the line, both ways
+    qint64 Requests = 0; // request lines, each after its pause
+    bool Ok = true;
+};
+
+void Report(const char *AName, int ABaud, const TRun &ARun, int ATimes)
+{
+    const double measured = ARun.ElapsedNs / 1e6;
+    const double minimum = ARun.Requests * double(RequestPauseMs) + ARun.Bytes * BitsPerCharacter * 1000.0 / ABaud;
+    std::printf("%-22s %5d  %6d  %10.1f  %10.1f  %5.3f", AName, ABaud, ATimes, measured, minimum, measured / minimum);
+    if (ATimes > 1)
+        std::printf("  %6.2f polls/s (line: %.2f)", ATimes * 1000.0 / measured, ATimes * 1000.0 / minimum);
+    std::printf("%s\n", ARun.Ok ? "" : "  FAILED");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    qputenv("VELMOR_SIM", VELMOR_SIM_PATH);
+    SelectLanguage(LanguageID[0]);
+    TConfigurationModule module;
+
+    std::printf("%-22s %5s  %6s  %10s  %10s  %5s\n", "operation", "bit/s", "times", "measured ms", "line min ms",
+                "ratio");
+    for (const int baud : {9600, 1200}) {
+        TSimulatorProcess sim({QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--delay"),
+                               QStringLiteral("0")});
+        if (sim.Path().isEmpty()) {
+            std::fprintf(stderr, "velmor-sim did not start\n");
+            return 1;
+        }
+        TComPort port;
+        port.SetPort(sim.Path());
+        port.SetBaudRate(baud);
+        port.SetConnected(true);
+        QTimer timeout;
+        timeout.setInterval(ResponseTimeoutMs);
+        QEventLoop *running = nullptr;
+        TTransmitterConfiguration process(&port, &timeout, nullptr, [&](QObject *, bool) {
+            if (running)
+                running->quit();
+        });
+        // The first download of a process probes the line's echo first.
+        const auto measure = [&](TTransmitterConfigurationState AKind, int ATimes, bool AProbe) {
+            QEventLoop loop;
+            running = &loop;
+            TRun run;
+            TProgrammableExchanger *exchanger = process.ProgrammableExchanger();
+            exchanger->SetOnProgress([&](QObject *) {
+                const TFrameExchanger *frame = exchanger->FrameExchanger();
+                run.Bytes += frame->InputLine().size() + 2 + frame->OutputLine().size() + 2;
+                ++run.Requests;
+            });
+            if (AProbe)
+                run.Bytes += ProbeBytes + ProbeReplyBytes;
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < ATimes; ++i) {
+                process.StartProcess(AKind, 3);
+                loop.exec();
+            }
+            run.ElapsedNs = timer.nsecsElapsed();
+            run.Ok = process.LastMessage().isEmpty() && exchanger->State() == pesSuccess;
+            exchanger->SetOnProgress(nullptr);
+            running = nullptr;
+            return run;
+        };
+        Report("download (with probe)", baud, measure(lcsLoadConfiguration, 1, true), 1);
+        Report("download", baud, measure(lcsLoadConfiguration, 1, false), 1);
+        const int polls = baud == 9600 ? 100 : 25;
+        Report("process value", baud, measure(lcsPV, polls, false), polls);
+        port.SetConnected(false);
+    }
+    return 0;
+}
