@@ -189,6 +189,7 @@ private:
     void ParameterValueChanged(TParameter *AParameter);
 
     void CreateCatalogue();
+    void AddAdjustmentQueryParameters(TQuery &AQuery, bool AnIsChange);
     void LoadCommunicationDefaults();
     void LoadTransmitterDefaults();
     void LoadOutputDefaults();

@@ -24,6 +24,15 @@ void TConfiguration::SetQueryElement(TQuery &AQuery, qsizetype AnIndex, bool AnI
     AQuery[AnIndex].Line = line;
 }
 
+// The settings every configuration query reads or writes after the input's
+// range, in the transmitter's order.
+void TConfiguration::AddAdjustmentQueryParameters(TQuery &AQuery, bool AnIsChange)
+{
+    for (TParameter *parameter : std::initializer_list<TParameter *>{
+             InputCorrection, Gradient, FilterBand, FilterDepth, OutputLowEq, OutputHighEq, OutputOnError})
+        AddQueryParameter(AQuery, parameter, AnIsChange);
+}
+
 void TConfiguration::PrepareLoadTransmitterConfigurationQuery(TQuery &AQuery)
 {
     AQuery.clear();
@@ -36,11 +45,7 @@ void TConfiguration::PrepareLoadTransmitterConfigurationQuery(TQuery &AQuery)
         AddQueryParameter(AQuery, InputLowEq, false);
         AddQueryParameter(AQuery, InputHighEq, false);
     }
-    for (TParameter *parameter : {static_cast<TParameter *>(InputCorrection), static_cast<TParameter *>(Gradient),
-                                  static_cast<TParameter *>(FilterBand), static_cast<TParameter *>(FilterDepth),
-                                  static_cast<TParameter *>(OutputLowEq), static_cast<TParameter *>(OutputHighEq),
-                                  static_cast<TParameter *>(OutputOnError)})
-        AddQueryParameter(AQuery, parameter, false);
+    AddAdjustmentQueryParameters(AQuery, false);
     if (ManualModeEnabled->IsSetYes())
         AddQueryParameter(AQuery, ManualMode, false);
     AddQueryParameter(AQuery, ErrorState, false);
@@ -58,11 +63,7 @@ void TConfiguration::PrepareChangeTransmitterConfigurationQuery(TQuery &AQuery)
         AddQueryParameter(AQuery, InputLowEq, true);
         AddQueryParameter(AQuery, InputHighEq, true);
     }
-    for (TParameter *parameter : {static_cast<TParameter *>(InputCorrection), static_cast<TParameter *>(Gradient),
-                                  static_cast<TParameter *>(FilterBand), static_cast<TParameter *>(FilterDepth),
-                                  static_cast<TParameter *>(OutputLowEq), static_cast<TParameter *>(OutputHighEq),
-                                  static_cast<TParameter *>(OutputOnError)})
-        AddQueryParameter(AQuery, parameter, true);
+    AddAdjustmentQueryParameters(AQuery, true);
     AddQueryParameter(AQuery, ErrorState, false);
 }
 

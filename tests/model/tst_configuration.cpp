@@ -1,4 +1,5 @@
 #include "Configuration.h"
+#include "ExceptionText.h"
 #include "Resources.h"
 
 #include <QtTest>
@@ -16,15 +17,6 @@ class TestConfiguration : public QObject {
 
     TConfiguration &C() { return *FConfiguration; }
 
-    static QString ExceptionText(const std::function<void()> &AAction)
-    {
-        try {
-            AAction();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(nothing raised)");
-    }
 
 private Q_SLOTS:
     void initTestCase() { SelectLanguage(QStringLiteral("english")); }

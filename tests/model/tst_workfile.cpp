@@ -1,4 +1,5 @@
 #include "Configuration.h"
+#include "ExceptionText.h"
 #include "Resources.h"
 
 #include <QDir>
@@ -79,15 +80,6 @@ class TestWorkFile : public QObject {
     TConfiguration &C() { return *FConfiguration; }
     QString Path(const QString &AName) const { return FFolder->filePath(AName); }
 
-    static QString ExceptionText(const std::function<void()> &AAction)
-    {
-        try {
-            AAction();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(nothing raised)");
-    }
 
     QString LoadFromBytes(const QByteArray &ABytes)
     {
