@@ -1,0 +1,176 @@
+// The exchangers end to end: a real serial line (a pseudo-terminal) to
+// velmor-sim, with the line's own time-out and pause.
+#include "ComPort.h"
+#include "ProgrammableExchanger.h"
+#include "SimulatorProcess.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TProgrammableExchagerState)
+
+namespace {
+const QString ProbeRequest = QString::fromUtf8("нещо грешно");
+
+struct TFixture {
+    TSimulatorProcess Sim;
+    TComPort Line;
+    QTimer Timer;
+    TFrameExchanger Frame;
+    TProgrammableExchanger Exchanger;
+    QEventLoop Loop;
+    QList<TProgrammableExchagerState> Finishes;
+    // Runs at each progress event with the index reached.
+    std::function<void(quint32 AIndex)> OnProgress;
+
+    explicit TFixture(const QStringList &AArgs) : Sim(AArgs)
+    {
+        Line.SetPort(Sim.Path());
+        Line.SetConnected(true);
+        Timer.setInterval(ResponseTimeoutMs);
+        Frame.SetComPort(&Line);
+        Frame.SetTimer(&Timer);
+        Exchanger.SetFrameExchanger(&Frame);
+        Exchanger.SetOnProgress([this](QObject *) {
+            if (OnProgress)
+                OnProgress(Exchanger.Index());
+        });
+        Exchanger.SetOnFinish([this](QObject *) {
+            Finishes << Exchanger.State();
+            Loop.quit();
+        });
+    }
+
+    // Runs a program to its end; false when it never ended.
+    bool Run(QStringList &AProgramm)
+    {
+        Finishes.clear();
+        Exchanger.Exchange(AProgramm);
+        QTimer::singleShot(30000, &Loop, [this] { Loop.exit(1); });
+        return Loop.exec() == 0 && !Frame.IsBusy() && !Timer.isActive();
+    }
+};
+
+QStringList Times(int ACount, const QString &ALine)
+{
+    return QStringList(ACount, ALine);
+}
+}
+
+class TestExchangeOverLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("VELMOR_SIM"), "VELMOR_SIM names no simulator"); }
+
+    void program_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QByteArray>("fault"); // a simulator command, given...
+        QTest::addColumn<int>("faultAt");      // ...before the line of this index is sent
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<TProgrammableExchagerState>("state");
+        QTest::addColumn<QStringList>("result");
+        QTest::addColumn<QStringList>("requests"); // after the warm-up
+        QTest::addColumn<bool>("echo");
+
+        const QStringList NoPacing{"--baud", "0"};
+        const QStringList Program{"inp", "grad", "unit", "pnt"};
+        const QStringList Answers{"inp pt100", "grad 0", "unit c", "pnt 0"};
+
+        QTest::newRow("echo off") << NoPacing << QByteArray() << 0 << Program << pesSuccess << Answers << Program
+                                  << false;
+        QTest::newRow("echo on") << NoPacing + QStringList{"--echo"} << QByteArray() << 0 << Program << pesSuccess
+                                 << Answers << Program << true;
+        QTest::newRow("echo on at 1200 bit/s") << QStringList{"--baud", "1200", "--echo"} << QByteArray() << 0
+                                               << Program << pesSuccess << Answers << Program << true;
+        QTest::newRow("writes and reads") << NoPacing << QByteArray() << 0 << QStringList{"pnt 2", "i.lo 12.5", "i.lo"}
+                                          << pesSuccess << QStringList{"pnt 2", "i.lo 12.50", "i.lo 12.50"}
+                                          << QStringList{"pnt 2", "i.lo 12.5", "i.lo"} << false;
+        QTest::newRow("silent first line sent three times")
+            << NoPacing << QByteArray("silent 3") << 0 << Program << pesFail << Program << Times(3, "inp") << false;
+        QTest::newRow("later line answered on the fifth send")
+            << NoPacing + QStringList{"--echo"} << QByteArray("silent 4") << 1 << Program << pesSuccess << Answers
+            << QStringList{"inp"} + Times(5, "grad") + QStringList{"unit", "pnt"} << true;
+        QTest::newRow("line that never answers")
+            << NoPacing << QByteArray("silent always") << 2 << Program << pesFail
+            << QStringList{"inp pt100", "grad 0", "unit", "pnt"} << QStringList{"inp", "grad"} + Times(5, "unit")
+            << false;
+        // The answer to the first send comes after the time-out, and the
+        // answer to the repeat right behind it, during the pause before the
+        // next line: it must not be taken for the next line's answer.
+        QTest::newRow("late answer, then the answer to its repeat")
+            << QStringList{"--baud", "9600"} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
+            << QStringList{"inp", "grad", "grad", "unit", "pnt"} << false;
+        QTest::newRow("late answer with echo")
+            << QStringList{"--baud", "9600", "--echo"} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
+            << QStringList{"inp", "grad", "grad", "unit", "pnt"} << true;
+    }
+
+    void program()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QByteArray, fault);
+        QFETCH(int, faultAt);
+        QFETCH(QStringList, program);
+        QFETCH(TProgrammableExchagerState, state);
+        QFETCH(QStringList, result);
+        QFETCH(QStringList, requests);
+        QFETCH(bool, echo);
+
+        TFixture F(simArgs);
+        QVERIFY(F.Line.Connected());
+        // A first program settles the echo probe, so that a fault can be set
+        // up before the first line of the next one.
+        QStringList WarmUp{"out"};
+        QVERIFY(F.Run(WarmUp));
+        QCOMPARE(WarmUp, QStringList{"out i.4.20"});
+        QCOMPARE(F.Frame.HardwareEcho(), echo);
+
+        QByteArray Reply;
+        if (faultAt == 0 && !fault.isEmpty())
+            Reply = F.Sim.Command(fault);
+        F.OnProgress = [&](quint32 AIndex) {
+            if (int(AIndex) == faultAt && !fault.isEmpty())
+                Reply = F.Sim.Command(fault);
+        };
+        QVERIFY(F.Run(program));
+        if (!fault.isEmpty())
+            QCOMPARE(Reply, QByteArray("ok"));
+
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{state});
+        QCOMPARE(program, result);
+        QCOMPARE(F.Sim.Requests(), (QStringList{ProbeRequest, "out"} + requests));
+        QVERIFY(F.Exchanger.LastError().isEmpty());
+    }
+
+    // The device goes away while an answer is awaited (a pulled adapter):
+    // the program ends as a failure with the reason, nothing hangs, and the
+    // next use of the line raises.
+    void lineClosedMidExchange()
+    {
+        TFixture F({"--baud", "0"});
+        F.OnProgress = [&](quint32 AIndex) {
+            if (AIndex != 1)
+                return;
+            QCOMPARE(F.Sim.Command("silent always"), QByteArray("ok"));
+            QTimer::singleShot(ResponseTimeoutMs / 2, &F.Loop, [&] { F.Sim.Command("close"); });
+        };
+        QStringList Program{"inp", "grad", "unit"};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
+        QVERIFY2(F.Exchanger.LastError().contains("no longer available"), qPrintable(F.Exchanger.LastError()));
+        QCOMPARE(Program, (QStringList{"inp pt100", "grad", "unit"}));
+        QVERIFY(!F.Line.Connected());
+
+        QStringList Next{"inp"};
+        QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange(Next));
+        QVERIFY(!F.Exchanger.IsBusy());
+        QVERIFY(!F.Frame.IsBusy());
+        QVERIFY(!F.Timer.isActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExchangeOverLine)
+#include "tst_exchangeoverline.moc"
