@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "ExceptionText.h"
 #include "PortLinks.h"
 #include "SerialPortList.h"
 
@@ -110,12 +111,7 @@ private Q_SLOTS:
     void badBaudRate()
     {
         TComPort Line;
-        try {
-            Line.SetBaudRate(4800);
-            QFAIL("no error raised");
-        } catch (const Exception &E) {
-            QCOMPARE(E.Message(), QStringLiteral("Invalid Communication Baud Rate"));
-        }
+        QCOMPARE(ExceptionText([&] { Line.SetBaudRate(4800); }), QStringLiteral("Invalid Communication Baud Rate"));
         QCOMPARE(Line.BaudRate(), 9600);
     }
 

@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "FakeSerialLine.h"
 #include "FrameExchanger.h"
 
@@ -301,29 +302,17 @@ private Q_SLOTS:
     void misuse()
     {
         TFixture F;
-        QVERIFY_THROWS_EXCEPTION(Exception, F.Exchanger.OutputLine());
-        try {
-            (void)F.Exchanger.OutputLine();
-        } catch (const Exception &E) {
-            QCOMPARE(E.Message(), QStringLiteral("Object is not completed"));
-        }
+        const QString NotCompleted = QStringLiteral("Object is not completed");
+        QCOMPARE(ExceptionText([&] { (void)F.Exchanger.OutputLine(); }), NotCompleted);
 
         F.Exchanger.Exchange("inp");
-        const auto Refused = [&](const std::function<void()> &ACall) {
-            try {
-                ACall();
-            } catch (const Exception &E) {
-                QCOMPARE(E.Message(), QStringLiteral("Object is not free"));
-                return;
-            }
-            QFAIL("no error raised");
-        };
-        Refused([&] { F.Exchanger.Exchange("grad"); });
-        Refused([&] { F.Exchanger.DetermineHardwareEcho(); });
-        Refused([&] { F.Exchanger.SetTimer(nullptr); });
-        Refused([&] { F.Exchanger.SetOnFinish(nullptr); });
-        Refused([&] { F.Exchanger.SetComPort(nullptr); });
-        QVERIFY_THROWS_EXCEPTION(Exception, F.Exchanger.OutputLine());
+        const QString NotFree = QStringLiteral("Object is not free");
+        QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange("grad"); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.DetermineHardwareEcho(); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetTimer(nullptr); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnFinish(nullptr); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetComPort(nullptr); }), NotFree);
+        QCOMPARE(ExceptionText([&] { (void)F.Exchanger.OutputLine(); }), NotCompleted);
         // The running exchange went on untouched.
         QCOMPARE(F.Exchanger.State(), fesAnswer);
         QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
@@ -332,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(F.Exchanger.OutputLine(), QByteArray("1"));
         QCOMPARE(F.Finishes.size(), 1);
         // Once used, the line stays attached.
-        Refused([&] { F.Exchanger.SetComPort(nullptr); });
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetComPort(nullptr); }), NotFree);
     }
 
     void notReady_data()
@@ -360,18 +349,10 @@ private Q_SLOTS:
             Exchanger.SetComPort(&Line);
         if (timer)
             Exchanger.SetTimer(&Timer);
-        for (int Which = 0; Which < 2; ++Which) {
-            try {
-                if (Which)
-                    Exchanger.DetermineHardwareEcho();
-                else
-                    Exchanger.Exchange("inp");
-                QFAIL("no error raised");
-            } catch (const Exception &E) {
-                QCOMPARE(E.Message(), message);
-            }
-            QCOMPARE(Exchanger.State(), fesIdle);
-        }
+        QCOMPARE(ExceptionText([&] { Exchanger.Exchange("inp"); }), message);
+        QCOMPARE(Exchanger.State(), fesIdle);
+        QCOMPARE(ExceptionText([&] { Exchanger.DetermineHardwareEcho(); }), message);
+        QCOMPARE(Exchanger.State(), fesIdle);
         QVERIFY(Line.Writes.isEmpty());
     }
 

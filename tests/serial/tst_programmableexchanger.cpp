@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "FakeSerialLine.h"
 #include "ProgrammableExchanger.h"
 
@@ -245,22 +246,13 @@ private Q_SLOTS:
     void misuse()
     {
         TFixture F;
-        const auto Raises = [](const std::function<void()> &ACall, const QString &AMessage) {
-            try {
-                ACall();
-            } catch (const Exception &E) {
-                QCOMPARE(E.Message(), AMessage);
-                return;
-            }
-            QFAIL("no error raised");
-        };
         QStringList Empty;
-        Raises([&] { F.Exchanger.Exchange(Empty); }, QStringLiteral("The program has no lines"));
+        QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange(Empty); }), QStringLiteral("The program has no lines"));
         QCOMPARE(F.Exchanger.State(), pesIdle);
 
         TProgrammableExchanger Unattached;
         QStringList Lines{"inp"};
-        Raises([&] { Unattached.Exchange(Lines); }, QStringLiteral("FrameExchanger is not assigned"));
+        QCOMPARE(ExceptionText([&] { Unattached.Exchange(Lines); }), QStringLiteral("FrameExchanger is not assigned"));
         QCOMPARE(Unattached.State(), pesIdle);
 
         QStringList Program{"inp", "grad"};
@@ -268,10 +260,10 @@ private Q_SLOTS:
         QVERIFY(F.Exchanger.IsBusy());
         const QString NotFree = QStringLiteral("Object is not free");
         QStringList Other{"unit"};
-        Raises([&] { F.Exchanger.Exchange(Other); }, NotFree);
-        Raises([&] { F.Exchanger.SetFrameExchanger(nullptr); }, NotFree);
-        Raises([&] { F.Exchanger.SetOnProgress(nullptr); }, NotFree);
-        Raises([&] { F.Exchanger.SetOnFinish(nullptr); }, NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange(Other); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetFrameExchanger(nullptr); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnProgress(nullptr); }), NotFree);
+        QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnFinish(nullptr); }), NotFree);
         QVERIFY(F.Wait());
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
         QCOMPARE(Program, (QStringList{"INP", "GRAD"}));
