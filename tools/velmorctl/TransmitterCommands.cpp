@@ -210,35 +210,39 @@ int Fail(const TFailure &AFailure)
     return AFailure.Status;
 }
 
-// Runs ABody with the global configuration, turning failures into the exit
-// status.
+// What sets one transmitter command apart from the others.
+struct TCommandForm {
+    const char *Name;
+    const char *Help;          // usage and description, before the common options
+    qsizetype ExtraArguments;  // positional arguments after FILE
+    bool PvOptions;            // takes --count and --csv
+    bool FileMayBeMissing;     // creates the work file
+};
+
+// Answers --help, or reads the arguments and the work file into the global
+// configuration and runs ABody(arguments, file name), turning failures into
+// the exit status.
 template <typename TBody>
-int RunCommand(TBody ABody)
+int RunTransmitterCommand(const TCommandForm &AForm, const QStringList &AArgs, TBody ABody)
 {
+    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+        PrintOut(QLatin1String(AForm.Help) + QLatin1String(CommonOptions));
+        return ExitOk;
+    }
     TConfigurationModule module;
     try {
-        return ABody();
+        const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.PvOptions);
+        if (arguments.Positional.size() != 1 + AForm.ExtraArguments)
+            throw TFailure{ExitUsage, QStringLiteral("%1: wrong number of arguments; see 'velmorctl %1 --help'")
+                                          .arg(QLatin1String(AForm.Name))};
+        const QString file = arguments.Positional.first();
+        LoadWorkFile(file, AForm.FileMayBeMissing);
+        return ABody(arguments, file);
     } catch (const TFailure &F) {
         return Fail(F);
     } catch (const Exception &E) {
         return Fail({ExitFailed, E.Message()});
     }
-}
-
-bool WantsHelp(const QStringList &AArgs, const QString &AHelp)
-{
-    if (!AArgs.contains(QLatin1String("--help")) && !AArgs.contains(QLatin1String("-h")))
-        return false;
-    PrintOut(AHelp);
-    return true;
-}
-
-QString FileOnly(const char *AName, const TArguments &AArguments, qsizetype AnExtra = 0)
-{
-    if (AArguments.Positional.size() != 1 + AnExtra)
-        throw TFailure{ExitUsage, QStringLiteral("%1: wrong number of arguments; see 'velmorctl %1 --help'")
-                                      .arg(QLatin1String(AName))};
-    return AArguments.Positional.first();
 }
 
 void SaveWorkFile(const QString &AFileName)
@@ -254,17 +258,14 @@ void SaveWorkFile(const QString &AFileName)
 
 int RunDownload(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl download FILE [OPTIONS]\n"
-                                        "Reads the transmitter's configuration and saves it into the work file\n"
-                                        "FILE (created from the program's defaults when missing). The work\n"
-                                        "file's options decide which parameters are read. On failure FILE is\n"
-                                        "left as it was.\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("download", AArgs, false);
-        const QString file = FileOnly("download", arguments);
-        LoadWorkFile(file, true);
+    static const TCommandForm Form{"download",
+                                   "Usage: velmorctl download FILE [OPTIONS]\n"
+                                   "Reads the transmitter's configuration and saves it into the work file\n"
+                                   "FILE (created from the program's defaults when missing). The work\n"
+                                   "file's options decide which parameters are read. On failure FILE is\n"
+                                   "left as it was.\n",
+                                   0, false, true};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
         session.RunAll({lcsLoadConfiguration});
         SaveWorkFile(file);
@@ -275,16 +276,13 @@ int RunDownload(const QStringList &AArgs)
 
 int RunUpload(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl upload FILE [OPTIONS]\n"
-                                        "Writes the configuration of the work file FILE into the transmitter,\n"
-                                        "reads it back and lists every parameter the transmitter holds with\n"
-                                        "another value than the file (exit status 1 then). FILE is not changed.\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("upload", AArgs, false);
-        const QString file = FileOnly("upload", arguments);
-        LoadWorkFile(file, false);
+    static const TCommandForm Form{"upload",
+                                   "Usage: velmorctl upload FILE [OPTIONS]\n"
+                                   "Writes the configuration of the work file FILE into the transmitter,\n"
+                                   "reads it back and lists every parameter the transmitter holds with\n"
+                                   "another value than the file (exit status 1 then). FILE is not changed.\n",
+                                   0, false, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         // What the file asks for, before the transmitter's confirmations
         // replace it.
         QList<QPair<TParameter *, QString>> wanted;
@@ -314,15 +312,12 @@ int RunUpload(const QStringList &AArgs)
 
 int RunDefaults(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl defaults FILE [OPTIONS]\n"
-                                        "Restores the transmitter's factory settings (\"error 0\"), then reads\n"
-                                        "its configuration back into the work file FILE (created when missing).\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("defaults", AArgs, false);
-        const QString file = FileOnly("defaults", arguments);
-        LoadWorkFile(file, true);
+    static const TCommandForm Form{"defaults",
+                                   "Usage: velmorctl defaults FILE [OPTIONS]\n"
+                                   "Restores the transmitter's factory settings (\"error 0\"), then reads\n"
+                                   "its configuration back into the work file FILE (created when missing).\n",
+                                   0, false, true};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
         // The factory settings repair corrupted parameters: no error check
         // before the configuration has been read back.
@@ -337,16 +332,13 @@ int RunDefaults(const QStringList &AArgs)
 
 int RunOutput(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl output FILE VALUE [OPTIONS]\n"
-                                        "Switches the transmitter's output to manual mode and sets it to VALUE,\n"
-                                        "in the output unit of the work file FILE (for example 12 for 12 mA\n"
-                                        "with the range 4 to 20 mA). 'velmorctl auto' ends manual mode.\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("output", AArgs, false);
-        const QString file = FileOnly("output", arguments, 1);
-        LoadWorkFile(file, false);
+    static const TCommandForm Form{"output",
+                                   "Usage: velmorctl output FILE VALUE [OPTIONS]\n"
+                                   "Switches the transmitter's output to manual mode and sets it to VALUE,\n"
+                                   "in the output unit of the work file FILE (for example 12 for 12 mA\n"
+                                   "with the range 4 to 20 mA). 'velmorctl auto' ends manual mode.\n",
+                                   1, false, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         try {
             Configuration->AnalogOutputSetValue->SetValue(arguments.Positional[1]);
         } catch (const Exception &E) {
@@ -361,14 +353,11 @@ int RunOutput(const QStringList &AArgs)
 
 int RunAuto(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl auto FILE [OPTIONS]\n"
-                                        "Switches the transmitter's output back to automatic mode.\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("auto", AArgs, false);
-        const QString file = FileOnly("auto", arguments);
-        LoadWorkFile(file, false);
+    static const TCommandForm Form{"auto",
+                                   "Usage: velmorctl auto FILE [OPTIONS]\n"
+                                   "Switches the transmitter's output back to automatic mode.\n",
+                                   0, false, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
         session.RunAll({lcsAutoMode});
         PrintOut(MainForm_FinalAutoModeStr + QLatin1Char('\n'));
@@ -396,22 +385,19 @@ QString CsvField(const QString &AText)
 
 int RunPv(const QStringList &AArgs)
 {
-    if (WantsHelp(AArgs, QStringLiteral("Usage: velmorctl pv FILE [--count N] [--csv] [OPTIONS]\n"
-                                        "Reads the transmitter's configuration, then polls its process value\n"
-                                        "back to back, one line per reading: time, value or status word\n"
-                                        "(init, sat.lo, sat.hi, inp.br, noise, break), unit. Runs until\n"
-                                        "interrupted (Ctrl+C) or N readings were taken.\n"
-                                        "  --count N     stop after N readings\n"
-                                        "  --csv         comma-separated lines with a heading, for a spreadsheet\n"
-                                        "A failed reading ends the command unless the work file's option\n"
-                                        "\"Suppress In Data Acquisition\" is on; it is then reported and\n"
-                                        "polling goes on.\n") +
-                                 QLatin1String(CommonOptions)))
-        return ExitOk;
-    return RunCommand([&] {
-        const TArguments arguments = ParseArguments("pv", AArgs, true);
-        const QString file = FileOnly("pv", arguments);
-        LoadWorkFile(file, false);
+    static const TCommandForm Form{"pv",
+                                   "Usage: velmorctl pv FILE [--count N] [--csv] [OPTIONS]\n"
+                                   "Reads the transmitter's configuration, then polls its process value\n"
+                                   "back to back, one line per reading: time, value or status word\n"
+                                   "(init, sat.lo, sat.hi, inp.br, noise, break), unit. Runs until\n"
+                                   "interrupted (Ctrl+C) or N readings were taken.\n"
+                                   "  --count N     stop after N readings\n"
+                                   "  --csv         comma-separated lines with a heading, for a spreadsheet\n"
+                                   "A failed reading ends the command unless the work file's option\n"
+                                   "\"Suppress In Data Acquisition\" is on; it is then reported and\n"
+                                   "polling goes on.\n",
+                                   0, true, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
         session.RunAll({lcsLoadConfiguration});
         const QString unit = Configuration->InputMeasureUnit();
