@@ -1,6 +1,7 @@
 #include "ComPort.h"
 #include "ExceptionText.h"
 #include "PortLinks.h"
+#include "Pty.h"
 #include "SerialPortList.h"
 
 #include <QSignalSpy>
@@ -16,48 +17,6 @@
 #include <unistd.h>
 
 namespace {
-// A pseudo-terminal pair: the test holds the device's end, the line under
-// test opens the other end as its serial device.
-class TPty {
-public:
-    TPty()
-    {
-        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
-            FSlave = QString::fromLocal8Bit(ptsname(FMaster));
-    }
-    ~TPty() { CloseMaster(); }
-    const QString &Slave() const { return FSlave; }
-    int Master() const { return FMaster; }
-    void CloseMaster()
-    {
-        if (FMaster >= 0)
-            ::close(FMaster);
-        FMaster = -1;
-    }
-    void Write(const QByteArray &ABytes) const { QCOMPARE(::write(FMaster, ABytes.constData(), ABytes.size()), ABytes.size()); }
-    // What the line wrote, once ACount bytes are there.
-    QByteArray Read(qsizetype ACount) const
-    {
-        QByteArray Bytes;
-        while (Bytes.size() < ACount) {
-            pollfd Poll{FMaster, POLLIN, 0};
-            if (::poll(&Poll, 1, 5000) != 1)
-                break;
-            char Buffer[256];
-            const ssize_t Count = ::read(FMaster, Buffer, sizeof Buffer);
-            if (Count <= 0)
-                break;
-            Bytes.append(Buffer, Count);
-        }
-        return Bytes;
-    }
-
-private:
-    int FMaster = -1;
-    QString FSlave;
-};
-
 // The first received event, or false when none came.
 bool WaitRxFlag(TComPort &ALine)
 {
@@ -130,7 +89,7 @@ private Q_SLOTS:
         Line.WriteStr(Request);
         QCOMPARE(Pty.Read(Request.size()), Request);
 
-        Pty.Write("12.5\r\n3");
+        QVERIFY(Pty.Write("12.5\r\n3"));
         QVERIFY(WaitRxFlag(Line));
         QCOMPARE(Line.InputCount(), 7);
         QCOMPARE(Line.ReadStr(3), QByteArray("12."));
@@ -151,15 +110,15 @@ private Q_SLOTS:
         TComPort Line;
         Line.SetPort(Pty.Slave());
         Line.SetConnected(true);
-        Pty.Write("old\r\n");
+        QVERIFY(Pty.Write("old\r\n"));
         QVERIFY(WaitRxFlag(Line));
-        Pty.Write("older\r\n");
+        QVERIFY(Pty.Write("older\r\n"));
         // Give the kernel time to move the bytes to the line's side without
         // letting the program read them.
         QThread::msleep(100);
         Line.DiscardInput();
         QCOMPARE(Line.InputCount(), 0);
-        Pty.Write("new\r\n");
+        QVERIFY(Pty.Write("new\r\n"));
         QVERIFY(WaitRxFlag(Line));
         QCOMPARE(Line.ReadStr(Line.InputCount()), QByteArray("new\r\n"));
     }

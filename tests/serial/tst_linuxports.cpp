@@ -1,4 +1,5 @@
 #include "PortLinks.h"
+#include "Pty.h"
 #include "PortTables.h"
 #include "SerialPortList.h"
 
@@ -8,27 +9,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-// A pseudo-terminal pair; the slave side stands in for a serial adapter.
-class TPty {
-public:
-    TPty()
-    {
-        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
-            FSlave = QString::fromLocal8Bit(ptsname(FMaster));
-    }
-    ~TPty()
-    {
-        if (FMaster >= 0)
-            ::close(FMaster);
-    }
-    const QString &Slave() const { return FSlave; }
-
-private:
-    int FMaster = -1;
-    QString FSlave;
-};
 
 // "n=path" lines, for readable comparisons.
 static QStringList Lines(const TPortTable &ATable)

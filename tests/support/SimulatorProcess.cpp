@@ -7,8 +7,10 @@
 TSimulatorProcess::TSimulatorProcess(const QStringList &AArgs)
 {
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(qEnvironmentVariable("VELMOR_SIM"),
-                   AArgs + QStringList{QStringLiteral("--log"), FDir.filePath(QStringLiteral("requests.log"))});
+    QStringList args = AArgs;
+    if (!args.contains(QLatin1String("--log")))
+        args << QStringLiteral("--log") << FDir.filePath(QStringLiteral("requests.log"));
+    FProcess.start(qEnvironmentVariable("VELMOR_SIM"), args);
     if (FProcess.waitForStarted(GiveUpMs))
         FPath = QString::fromLocal8Bit(ReadOutputLine());
 }
@@ -32,6 +34,14 @@ QByteArray TSimulatorProcess::ReadOutputLine()
         if (!FProcess.waitForReadyRead(int(GiveUpMs - waited.elapsed())))
             break;
     return FProcess.readLine().trimmed();
+}
+
+bool TSimulatorProcess::Finish(int &AExitCode)
+{
+    if (!FProcess.waitForFinished(GiveUpMs))
+        return false;
+    AExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    return true;
 }
 
 QByteArray TSimulatorProcess::Command(const QByteArray &ACommand)

@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 
 // velmor-sim for end-to-end tests: started on a pseudo-terminal of its own,
-// logging every request, steered through its standard input. The binary is
-// the one named by the VELMOR_SIM environment variable.
+// logging every request (into a log of its own unless AArgs name one),
+// steered through its standard input. The binary is the one named by the
+// VELMOR_SIM environment variable.
 class TSimulatorProcess {
 public:
     // Waits longer than any exchange can take on a loaded machine; only a
@@ -25,12 +26,16 @@ public:
     // Sends a command ("silent 2", "checksum on", ...) and returns the
     // simulator's one-line reply ("ok" or why not).
     QByteArray Command(const QByteArray &ACommand);
-    // The requests received so far, as the simulator logged them (without
-    // their time stamps), read as Windows-1251.
+    // The requests received so far, as the simulator logged them into its
+    // own log (without their time stamps), read as Windows-1251.
     QStringList Requests() const;
+    // One line of standard output, without its line end; empty when none came.
+    QByteArray ReadOutputLine();
+    // Waits for the simulator to end; false when it did not.
+    bool Finish(int &AExitCode);
+    QProcess &Process() { return FProcess; }
 
 private:
-    QByteArray ReadOutputLine();
 
     QTemporaryDir FDir;
     QProcess FProcess;

@@ -21,6 +21,11 @@ void PrintOut(const QString &AText);
 // velmorctl ports (PortCommands.cpp).
 int RunPorts(const QStringList &AArgs);
 
+// Selects the language a work file asks for, so that the messages about it
+// are in that language; the global Configuration must exist
+// (FileCommands.cpp).
+void SelectWorkFileLanguage(const QString &AFileName);
+
 // velmorctl new and show (FileCommands.cpp).
 int RunNew(const QStringList &AArgs);
 int RunShow(const QStringList &AArgs);

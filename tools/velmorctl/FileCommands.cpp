@@ -37,26 +37,26 @@ QString FileArgument(const char *AName, const QStringList &AArgs, const QStringL
     return files.first();
 }
 
-// The language a work file asks for, so that the messages about it are in
-// that language: its "Language" line if that holds a known language, else
-// the first built-in one. A file that cannot be read asks for none.
-QString WorkFileLanguage(const QString &AFileName)
+} // namespace
+
+void SelectWorkFileLanguage(const QString &AFileName)
 {
+    // The file's "Language" line counts even when other lines are bad; a
+    // file that cannot be read asks for the first built-in language.
+    QString language = LanguageID[0];
     try {
         TConfiguration scratch;
         try {
             scratch.SetValue(ReadTextLines(AFileName));
         } catch (const Exception &) {
-            // Other lines may be bad; the language line still counts.
         }
         if (scratch.Language->IsSetValue())
-            return scratch.Language->Value();
+            language = scratch.Language->Value();
     } catch (const Exception &) {
     }
-    return LanguageID[0];
+    SelectLanguage(language);
+    Configuration->UpdateResources();
 }
-
-} // namespace
 
 int RunNew(const QStringList &AArgs)
 {
@@ -99,8 +99,7 @@ int RunShow(const QStringList &AArgs)
     if (fileName.isEmpty())
         return ExitUsage;
     TConfigurationModule module;
-    SelectLanguage(WorkFileLanguage(fileName));
-    Configuration->UpdateResources();
+    SelectWorkFileLanguage(fileName);
     try {
         Configuration->LoadFromFile(fileName);
     } catch (const Exception &e) {

@@ -82,27 +82,19 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvO
     return result;
 }
 
-void SelectWorkFileLanguage()
-{
-    SelectLanguage(Configuration->Language->IsSetValue() ? Configuration->Language->Value() : LanguageID[0]);
-    Configuration->UpdateResources();
-}
-
-// Loads the work file into the global configuration. A missing file is
-// allowed where the command creates it: the creation defaults stand then.
+// Loads the work file into the global configuration, with the messages in
+// the file's language. A missing file is allowed where the command creates
+// it: the creation defaults stand then.
 void LoadWorkFile(const QString &AFileName, bool AMayBeMissing)
 {
-    SelectLanguage(LanguageID[0]);
-    Configuration->UpdateResources();
+    SelectWorkFileLanguage(AFileName);
     if (AMayBeMissing && !QFileInfo::exists(AFileName))
         return;
     try {
         Configuration->LoadFromFile(AFileName);
     } catch (const Exception &E) {
-        SelectWorkFileLanguage();
         throw TFailure{ExitUsage, E.Message()};
     }
-    SelectWorkFileLanguage();
 }
 
 // The open line and one communication process on it, as the program holds
@@ -116,20 +108,13 @@ public:
                                                                     : QString();
         if (port.isEmpty())
             throw TFailure{ExitFailed, MainForm_NoComPortStr};
-        int baud = 0;
-        if (!AArguments.Baud.isEmpty()) {
-            baud = AArguments.Baud.toInt();
-        } else {
-            const QString text = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
-            if (text == QLatin1String("9600 bps"))
-                baud = 9600;
-            else if (text == QLatin1String("1200 bps"))
-                baud = 1200;
-            else
-                throw TFailure{ExitFailed, QStringLiteral("Invalid Communication Baud Rate")};
-        }
+        const QString speed = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
+        const int baud = !AArguments.Baud.isEmpty()           ? AArguments.Baud.toInt()
+                         : speed == QLatin1String("9600 bps") ? 9600
+                         : speed == QLatin1String("1200 bps") ? 1200
+                                                              : 0;
         FComPort.SetPort(port);
-        FComPort.SetBaudRate(baud);
+        FComPort.SetBaudRate(baud); // raises "Invalid Communication Baud Rate" for any other
         try {
             FComPort.SetConnected(true);
         } catch (const Exception &E) {

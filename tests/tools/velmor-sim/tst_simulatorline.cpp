@@ -1,4 +1,6 @@
 #include "PortLinks.h"
+#include "Pty.h"
+#include "SimulatorProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,21 +20,17 @@ namespace {
 
 // Waits longer than any answer can take on a loaded machine; only a fault
 // makes a test wait this long.
-constexpr int GiveUpMs = 10000;
+constexpr int GiveUpMs = TSimulatorProcess::GiveUpMs;
 
 // velmor-sim as the program meets it: started as a process, spoken to over
 // the device path it prints, steered through its standard input.
-class Simulator {
+class Simulator : public TSimulatorProcess {
 public:
-    explicit Simulator(const QStringList &AArgs)
+    explicit Simulator(const QStringList &AArgs) : TSimulatorProcess(AArgs)
     {
-        FProcess.start(QStringLiteral(VELMOR_SIM_PATH), AArgs);
-        if (!FProcess.waitForStarted(GiveUpMs))
+        if (Path().isEmpty())
             return;
-        Path = QString::fromLocal8Bit(ReadOutputLine());
-        if (Path.isEmpty())
-            return;
-        FLine = ::open(Path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        FLine = ::open(Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (FLine < 0)
             return;
         termios settings{};
@@ -45,34 +43,9 @@ public:
     {
         if (FLine >= 0)
             ::close(FLine);
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.closeWriteChannel();
-            if (!FProcess.waitForFinished(GiveUpMs))
-                FProcess.kill();
-            FProcess.waitForFinished(GiveUpMs);
-        }
     }
 
     bool IsReady() const { return FLine >= 0; }
-
-    // One line of standard output, without its line end; empty when none came.
-    QByteArray ReadOutputLine()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!FProcess.canReadLine() && waited.elapsed() < GiveUpMs)
-            if (!FProcess.waitForReadyRead(GiveUpMs - int(waited.elapsed())))
-                break;
-        return FProcess.readLine().trimmed();
-    }
-
-    // Sends a control command and returns the simulator's reply to it.
-    QByteArray Command(const QByteArray &ACommand)
-    {
-        FProcess.write(ACommand + '\n');
-        FProcess.waitForBytesWritten(GiveUpMs);
-        return ReadOutputLine();
-    }
 
     void Write(const QByteArray &ABytes) const
     {
@@ -106,21 +79,9 @@ public:
         return ReadLines(ALines);
     }
 
-    bool Finish(int &AExitCode)
-    {
-        if (!FProcess.waitForFinished(GiveUpMs))
-            return false;
-        AExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
-        return true;
-    }
-
-    QProcess &Process() { return FProcess; }
     int LineFd() const { return FLine; }
 
-    QString Path;
-
 private:
-    QProcess FProcess;
     int FLine = -1;
 };
 
@@ -147,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QString, baud);
         Simulator sim({QStringLiteral("--baud"), baud});
         QVERIFY(sim.IsReady());
-        QVERIFY2(sim.Path.startsWith(QStringLiteral("/dev/")), qPrintable(sim.Path));
+        QVERIFY2(sim.Path().startsWith(QStringLiteral("/dev/")), qPrintable(sim.Path()));
         QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
         QCOMPARE(sim.Exchange("inp t.c.k"), QByteArray("inp t.c.k\r\n"));
         QCOMPARE(sim.Exchange("inp"), QByteArray("inp t.c.k\r\n"));
@@ -286,7 +247,7 @@ private Q_SLOTS:
                            QStringLiteral("COM9")});
             QVERIFY(sim.IsReady());
             QVERIFY(QFileInfo(link).isSymLink());
-            QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Path);
+            QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Path());
             QCOMPARE(sim.Exchange("inp"), QByteArray("inp pt100\r\n"));
             if (bySignal)
                 ::kill(pid_t(sim.Process().processId()), SIGTERM);
@@ -326,7 +287,7 @@ private Q_SLOTS:
         const QString own = PortLinkFolder() + QStringLiteral("/com7");
 
         QProcess process;
-        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--baud"), QStringLiteral("0"),
+        process.start(qEnvironmentVariable("VELMOR_SIM"), {QStringLiteral("--baud"), QStringLiteral("0"),
                                                         QStringLiteral("--as"), QStringLiteral("COM7")});
         if (taken) {
             QVERIFY(process.waitForFinished(GiveUpMs));
@@ -373,28 +334,19 @@ private Q_SLOTS:
     // adapter pulled out) the simulator says so and ends with a failure.
     void servesAGivenDevice()
     {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
-        const QString device = QString::fromLocal8Bit(ptsname(master));
+        TPty pty;
+        const QString device = pty.Slave();
+        QVERIFY(!device.isEmpty());
         QProcess process;
-        process.start(QStringLiteral(VELMOR_SIM_PATH),
+        process.start(qEnvironmentVariable("VELMOR_SIM"),
                       {QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--device"), device});
         QVERIFY(process.waitForReadyRead(GiveUpMs));
         QCOMPARE(QString::fromLocal8Bit(process.readLine().trimmed()), device);
 
-        QCOMPARE(::write(master, "unit\r\n", 6), 6);
-        QByteArray answer;
-        while (!answer.endsWith("\r\n")) {
-            pollfd fd{master, POLLIN, 0};
-            QVERIFY(::poll(&fd, 1, GiveUpMs) == 1);
-            char buffer[64];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            QVERIFY(n > 0);
-            answer.append(buffer, n);
-        }
-        QCOMPARE(answer, QByteArray("unit c\r\n"));
+        QVERIFY(pty.Write("unit\r\n"));
+        QCOMPARE(pty.Read(8, GiveUpMs), QByteArray("unit c\r\n"));
 
-        ::close(master);
+        pty.CloseMaster();
         QVERIFY(process.waitForFinished(GiveUpMs));
         QCOMPARE(process.exitCode(), 1);
         const QByteArray errors = process.readAllStandardError();
@@ -444,7 +396,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QByteArray, reason);
         QProcess process;
-        process.start(QStringLiteral(VELMOR_SIM_PATH), args);
+        process.start(qEnvironmentVariable("VELMOR_SIM"), args);
         QVERIFY(process.waitForFinished(GiveUpMs));
         QVERIFY(process.exitCode() != 0);
         QVERIFY(process.readAllStandardOutput().isEmpty());
@@ -456,7 +408,7 @@ private Q_SLOTS:
     void helpDocumentsRequestsRangesAndCommands()
     {
         QProcess process;
-        process.start(QStringLiteral(VELMOR_SIM_PATH), {QStringLiteral("--help")});
+        process.start(qEnvironmentVariable("VELMOR_SIM"), {QStringLiteral("--help")});
         QVERIFY(process.waitForFinished(GiveUpMs));
         QCOMPARE(process.exitCode(), 0);
         const QByteArray help = process.readAllStandardOutput();

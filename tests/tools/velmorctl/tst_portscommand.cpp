@@ -1,18 +1,15 @@
 #include "PortLinks.h"
+#include "Pty.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 // velmorctl ports, run as a user would, with a pseudo-terminal linked as COM9.
 class TestPortsCommand : public QObject {
     Q_OBJECT
 
-    int FMaster = -1;
-    QString FSlave;
+    TPty FPty;
 
     struct TRun {
         int Status;
@@ -42,24 +39,20 @@ class TestPortsCommand : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0);
-        FSlave = QString::fromLocal8Bit(ptsname(FMaster));
+        QVERIFY(!FPty.Slave().isEmpty());
         QVERIFY(QDir().mkpath(PortLinkFolder()));
-        QVERIFY(QFile::link(FSlave, PortLinkFolder() + QStringLiteral("/COM9")));
+        QVERIFY(QFile::link(FPty.Slave(), PortLinkFolder() + QStringLiteral("/COM9")));
     }
     void cleanupTestCase()
     {
         QFile::remove(PortLinkFolder() + QStringLiteral("/COM9"));
-        if (FMaster >= 0)
-            ::close(FMaster);
     }
 
     void listsFriendlyNamesInPortOrder()
     {
         const TRun run = Run({});
         QCOMPARE(run.Status, 0);
-        QVERIFY2(run.Lines.contains(FSlave + QStringLiteral(" (COM9)")), qPrintable(run.Lines.join('|')));
+        QVERIFY2(run.Lines.contains(FPty.Slave() + QStringLiteral(" (COM9)")), qPrintable(run.Lines.join('|')));
         QList<int> numbers = PortNumbers(run.Lines);
         QVERIFY(!numbers.contains(0));
         QList<int> sorted = numbers;

@@ -62,12 +62,7 @@ QByteArray Patched(QByteArray AText, const QList<QPair<QByteArray, QByteArray>> 
 // A whole work file as the program creates it, with a port speed.
 QByteArray CreatedFile(const QList<QPair<QByteArray, QByteArray>> &AValues)
 {
-    QFile::remove(QStringLiteral("created.trs"));
-    TSimulatorProcess sim;
-    QProcess process;
-    process.start(qEnvironmentVariable("VELMORCTL"),
-                  {"download", "created.trs", "--port", sim.Path(), "--baud", "9600"});
-    process.waitForFinished(60000);
+    Velmorctl({"new", "--force", "created.trs"});
     return Patched(ReadFile(QStringLiteral("created.trs")), QList<QPair<QByteArray, QByteArray>>{
                                                                 {"Baud Rate", "9600 bps"}} + AValues);
 }
