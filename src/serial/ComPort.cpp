@@ -9,6 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+QString DoesNotExist(const QString &AName)
+{
+    return QStringLiteral("The serial port %1 does not exist. Check that the adapter is plugged in "
+                          "and that the right port is selected.")
+        .arg(AName);
+}
+} // namespace
+
 TComPort::TComPort(QObject *AParent) : TSerialLine(AParent)
 {
     connect(&FSerialPort, &QSerialPort::readyRead, this, &TComPort::ReadyRead);
@@ -34,9 +43,7 @@ void TComPort::Open()
     try {
         Path = PortDevicePath(Port());
     } catch (const Exception &) {
-        throw EComPort(QStringLiteral("The serial port %1 does not exist. Check that the adapter is "
-                                      "plugged in and that the right port is selected.")
-                           .arg(Port()));
+        throw EComPort(DoesNotExist(Port()));
     }
     FSerialPort.setPortName(Path);
     FSerialPort.setBaudRate(BaudRate());
@@ -62,9 +69,7 @@ QString TComPort::OpenFailure(const QString &APath) const
     const QByteArray NativePath = QFile::encodeName(APath);
     struct stat Status {};
     if (FSerialPort.error() == QSerialPort::DeviceNotFoundError || ::stat(NativePath.constData(), &Status) != 0)
-        return QStringLiteral("The serial port %1 does not exist. Check that the adapter is plugged in "
-                              "and that the right port is selected.")
-            .arg(Name);
+        return DoesNotExist(Name);
     if (::faccessat(AT_FDCWD, NativePath.constData(), R_OK | W_OK, AT_EACCESS) != 0) {
         const struct group *Group = ::getgrgid(Status.st_gid);
         const QString GroupName = Group ? QString::fromLocal8Bit(Group->gr_name) : QString::number(Status.st_gid);

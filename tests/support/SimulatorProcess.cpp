@@ -1,8 +1,9 @@
 #include "SimulatorProcess.h"
 
+#include "LineText.h"
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 
 TSimulatorProcess::TSimulatorProcess(const QStringList &AArgs)
 {
@@ -57,11 +58,9 @@ QStringList TSimulatorProcess::Requests() const
     QStringList requests;
     if (!log.open(QIODevice::ReadOnly))
         return requests;
-    // The log holds the request bytes as received: texts cross the line in
-    // Windows-1251.
-    QStringDecoder decode("windows-1251");
+    // The log holds the request bytes as they crossed the line.
     for (const QByteArray &line : log.readAll().split('\n'))
         if (const qsizetype tab = line.indexOf('\t'); tab >= 0)
-            requests << decode(line.mid(tab + 1));
+            requests << LineText(line.mid(tab + 1));
     return requests;
 }
