@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ChildForm.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+// Why the unsaved-changes guard is asked.
+enum TCheckModifiedState { cmsFileChange, cmsLoadFromTransmitter, cmsExit };
+
+class TMainForm;
+
+// Creates one working window; the application registers one per kind, so
+// that the shell opens the windows without depending on them.
+using TChildFormFactory = std::function<TChildForm *()>;
+// Starts a background version check; the returned object belongs to the main
+// window, which deletes it to abandon the check. The checker reports a newer
+// version through TMainForm::NewVersionFound.
+using TVersionCheckerFactory = std::function<QObject *(TMainForm &AMainForm)>;
+
+// The main window: the multi-document frame with the shared command list,
+// menus, tool bar and status bar, owner of the working windows.
+//
+// This header is the contract the working windows build on: the public
+// actions, the child-window callbacks, and the services below. (The main
+// window's own workings are private to it.)
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm();
+    ~TMainForm() override;
+
+    // --- Wiring by the application -------------------------------------
+    void SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory);
+    void SetVersionCheckerFactory(TVersionCheckerFactory AFactory);
+    // The local help server's address, "http://127.0.0.1:PORT/".
+    void SetHelpWebsiteAddressHeader(const QString &AHeader);
+    QString HelpWebsiteAddressHeader() const;
+    // HelpWebsiteAddressHeader() + "index.html".
+    QString HelpWebsiteAddress() const;
+
+    // --- The command list (shared with the working windows' tool bars) ---
+    QAction *NewFileAction, *OpenFileAction, *SaveToFileAction, *SaveAsAction, *SaveCopyAction;
+    QAction *LoadTransmitterDefaultsAction, *LoadFromTransmitterAction, *SaveToTransmitterAction,
+        *LoadOutputCalibrationFromTransmitterAction, *OutputCalibrateAction, *OutputSetAction, *AutoModeAction,
+        *PVAction, *SaveAnalogOutputMinAction, *SaveAnalogOutputMaxAction;
+    QAction *OutputBurstModeAction, *CalibrateFormUpdateAction, *ConfigurationFormUpdateAction,
+        *HelpFormUpdateAction;
+    QAction *ConfigurationFormAction, *OutputCalibrationFormAction, *MonitorFormAction, *OptionsFormAction,
+        *HelpFormAction;
+    QAction *HelpConfigurationAction, *HelpOutputCalibrationAction, *HelpOptionsAction, *HelpMonitorAction;
+    QAction *CascadeAction, *TileAction, *RefreshAllAction, *FormExitAction, *ApplicationExitAction;
+
+    QMdiArea *MdiArea() const;
+
+    // --- Open working windows, none when closed --------------------------
+    TChildForm *ChildForm(TChildFormKind AKind) const;
+    TChildForm *ConfigurationForm() const { return ChildForm(cfConfiguration); }
+    TOutputCalibrationFormBase *OutputCalibrationForm() const;
+    TChildForm *OptionsForm() const { return ChildForm(cfOptions); }
+    TMonitorFormBase *MonitorForm() const;
+    TChildForm *HelpForm() const { return ChildForm(cfHelp); }
+
+    // --- Child-window protocol (called by TChildForm) ---------------------
+    void ChildFormCreate(TChildForm *AForm);
+    void ChildFormDestroy(TChildForm *AForm);
+    // FGrabbing, update bracket, the window's Grab (closed also on error).
+    void GrabChildForm(TChildForm *AForm);
+    // The main window's placement and every window into the configuration.
+    void Grab();
+    void UpdateAllContent();
+    bool Grabbing() const;
+
+    // --- Services for the working windows --------------------------------
+    void UpdateContent();
+    void UpdateResources();
+    void UpdateLanguage();
+    // The options window reports a changed option / a new language choice.
+    void OptionsFormChange();
+    void OptionsFormLanguageChange();
+    // The profile menus (the options window keeps one of its own).
+    void CreateProfilesMenu(QMenu *AMenu);
+    void DestroyProfilesMenu(QMenu *AMenu);
+    void ProfilesMenuCheck(QMenu *AMenu);
+    // True while an operation holds the serial port open; the port and speed
+    // choices are locked meanwhile (ComPortLockChanged tells when it turns).
+    bool ComPortLocked() const;
+    // Opens (or activates) the help window at a "help://" page.
+    void ShowHelp(const QString &AHelpLocation);
+    // The guard before a file is opened, a read from the transmitter, the end.
+    bool CheckModified(TCheckModifiedState AState);
+
+    // --- Output calibration window callbacks (transmitter operations) ----
+    void OutputCalibrationSetValueChanged();
+    void OutputCalibrationMinEditChange();
+    void OutputCalibrationMaxEditChange();
+    void OutputCalibrationFormCalibrationState(bool AValue);
+
+    // --- Version check ----------------------------------------------------
+    void CheckVersion();
+    void NewVersionFound(const QString &ALastVersion);
+
+signals:
+    void ComPortLockChanged(bool ALocked);
+
+private:
+    struct TPrivate;
+    TPrivate *d;
+};
+
+// The program's one main window, while it exists.
+extern TMainForm *MainForm;
