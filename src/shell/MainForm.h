@@ -8,6 +8,10 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QProgressBar;
+class QTimer;
+class TSerialLine;
+class TBatchCommunicationProcess;
 
 // Why the unsaved-changes guard is asked.
 enum TCheckModifiedState { cmsFileChange, cmsLoadFromTransmitter, cmsExit };
@@ -94,7 +98,25 @@ public:
     // The guard before a file is opened, a read from the transmitter, the end.
     bool CheckModified(TCheckModifiedState AState);
 
-    // --- Output calibration window callbacks (transmitter operations) ----
+    // --- Shared resources of the transmitter operations ------------------
+    // The serial line: the program's own port unless another line was handed
+    // in (not owned; nullptr restores the own port).
+    TSerialLine *ComPort() const;
+    void SetComPort(TSerialLine *ALine);
+    // The 500 ms answer time-out lent to the communication process.
+    QTimer *Timer1() const;
+    // Sets port and speed from the options and opens the port; raises with a
+    // message the technician can act on when that fails.
+    void OpenComPort();
+    // Status bar panel 0, with the "<color>red</color>" / "<color>navy</color>"
+    // markup, and the progress bar drawn after its text.
+    void SetStatusText(const QString &AText);
+    QString StatusText() const;
+    QProgressBar *ProgressBar() const;
+
+    // --- Transmitter operations (MainFormCommunication.cpp) ---------------
+    TBatchCommunicationProcess *BatchCommunicationProcess() const;
+    // Output calibration window callbacks.
     void OutputCalibrationSetValueChanged();
     void OutputCalibrationMinEditChange();
     void OutputCalibrationMaxEditChange();
