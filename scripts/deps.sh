@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   # Qt 6 and the libraries the program links
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev qt6-svg-dev
+  # the SVG icon engine that draws the tool-bar pictures at any scaling
+  libqt6svg6
   qt6-webengine-dev qt6-webengine-dev-tools libgl-dev libcpp-httplib-dev
   # fonts with Cyrillic glyphs, a display for the program and for screenshots
   fonts-dejavu-core xvfb xauth

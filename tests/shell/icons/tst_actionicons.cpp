@@ -1,0 +1,115 @@
+#include "ActionIcons.h"
+#include "Exception.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QtTest>
+
+// The tool bars show these pictures at 32 pixels (64 at double scaling) and
+// grey them out for disabled commands (the widget style derives the greyed form,
+// so this runs as a widgets application); a missing or broken file only shows up
+// as an empty button, so every picture is drawn and inspected here.
+class TestActionIcons : public QObject {
+    Q_OBJECT
+
+private:
+    struct Look {
+        int Opaque = 0;       // pixels with some coverage
+        int Colours = 0;      // distinct colours among them
+        bool Grey = true;     // no pixel carries colour
+    };
+
+    static Look Inspect(const QImage &AImage)
+    {
+        Look look;
+        QSet<QRgb> colours;
+        const QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) < 32)
+                    continue;
+                ++look.Opaque;
+                colours.insert(pixel);
+                if (qAbs(qRed(pixel) - qGreen(pixel)) > 24 || qAbs(qGreen(pixel) - qBlue(pixel)) > 24)
+                    look.Grey = false;
+            }
+        look.Colours = colours.size();
+        return look;
+    }
+
+    static void CheckDrawing(const QIcon &AIcon)
+    {
+        QVERIFY(!AIcon.isNull());
+        for (const int size : {32, 64}) {
+            const QImage normal = AIcon.pixmap(size, QIcon::Normal).toImage();
+            QCOMPARE(normal.size(), QSize(size, size));
+            const Look look = Inspect(normal);
+            // A picture fills a good part of its square and is more than a flat blot.
+            QVERIFY2(look.Opaque > size * size / 5, qPrintable(QStringLiteral("%1 px: %2 opaque pixels").arg(size).arg(look.Opaque)));
+            QVERIFY2(look.Colours >= 8, qPrintable(QStringLiteral("%1 px: %2 colours").arg(size).arg(look.Colours)));
+
+            const QImage disabled = AIcon.pixmap(size, QIcon::Disabled).toImage();
+            QCOMPARE(disabled.size(), QSize(size, size));
+            QVERIFY(disabled != normal);
+            const Look greyed = Inspect(disabled);
+            QVERIFY(greyed.Opaque > 0);
+            QVERIFY2(greyed.Grey, "the disabled form still shows colour");
+        }
+    }
+
+private slots:
+    void DrawsEveryPicture_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int number = 0; number < ActionIconCount; ++number)
+            QTest::addRow("picture %d", number) << number;
+    }
+
+    void DrawsEveryPicture()
+    {
+        QFETCH(int, number);
+        CheckDrawing(ActionIcon(number));
+    }
+
+    void PicturesAreDistinct()
+    {
+        // Two numbers sharing one drawing would mean a file slipped into the wrong place.
+        QSet<QByteArray> drawings;
+        for (int number = 0; number < ActionIconCount; ++number) {
+            const QImage image = ActionIcon(number).pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QByteArray bytes(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+            QVERIFY2(!drawings.contains(bytes), qPrintable(QStringLiteral("picture %1 repeats another").arg(number)));
+            drawings.insert(bytes);
+        }
+    }
+
+    void RejectsNumbersOutsideTheList_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addRow("below") << -1;
+        QTest::addRow("just above") << ActionIconCount;
+        QTest::addRow("far above") << 1000;
+    }
+
+    void RejectsNumbersOutsideTheList()
+    {
+        QFETCH(int, number);
+        QVERIFY_THROWS_EXCEPTION(Exception, ActionIcon(number));
+    }
+
+    void DrawsTheApplicationIcon()
+    {
+        QVERIFY(QFile::exists(ApplicationIconPath()));
+        QSvgRenderer renderer(ApplicationIconPath());
+        QVERIFY(renderer.isValid());
+        CheckDrawing(ApplicationIcon());
+        const Look large = Inspect(ApplicationIcon().pixmap(256).toImage());
+        QVERIFY(large.Opaque > 256 * 256 / 2);
+    }
+};
+
+QTEST_MAIN(TestActionIcons)
+#include "tst_actionicons.moc"
