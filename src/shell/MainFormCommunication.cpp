@@ -1,0 +1,184 @@
+// The main window's transmitter commands: the Communication actions, whose
+// check marks are the queue of pending requests, and the callbacks of the
+// output calibration window.
+
+#include "Application.h"
+#include "BatchCommunicationProcess.h"
+#include "Configuration.h"
+#include "MainForm.h"
+#include "Resources.h"
+#include "ShellDialogs.h"
+
+#include <QAction>
+
+namespace {
+
+// The Communication commands in the order their pending requests are served,
+// each with the request it makes.
+struct TCommunicationCommand {
+    QAction *TMainForm::*Action;
+    void (TBatchCommunicationProcess::*Request)();
+};
+
+const TCommunicationCommand CommunicationCommands[] = {
+    {&TMainForm::LoadTransmitterDefaultsAction, &TBatchCommunicationProcess::TransmitterDefaults},
+    {&TMainForm::LoadFromTransmitterAction, &TBatchCommunicationProcess::LoadFromTransmitter},
+    {&TMainForm::SaveToTransmitterAction, &TBatchCommunicationProcess::SaveToTransmitter},
+    {&TMainForm::LoadOutputCalibrationFromTransmitterAction,
+     &TBatchCommunicationProcess::LoadTransmitterOutputCalibration},
+    {&TMainForm::OutputCalibrateAction, &TBatchCommunicationProcess::CalibrateTransmitterOutput},
+    {&TMainForm::SaveAnalogOutputMinAction, &TBatchCommunicationProcess::SaveAnalogOutputMin},
+    {&TMainForm::SaveAnalogOutputMaxAction, &TBatchCommunicationProcess::SaveAnalogOutputMax},
+    {&TMainForm::OutputSetAction, &TBatchCommunicationProcess::SetTransmitterOutput},
+    {&TMainForm::AutoModeAction, &TBatchCommunicationProcess::SetTransmitterAutoMode},
+    {&TMainForm::PVAction, &TBatchCommunicationProcess::PV},
+};
+
+// A command's errors end in the program's error box here, so that none
+// travels back through the toolkit's signal machinery.
+template <typename TStep>
+void ShowingErrors(TStep AStep)
+{
+    try {
+        AStep();
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+}
+
+// Makes a command pending the way a click does, but never withdraws it: a
+// value changed again while its write is still pending is taken when the
+// write runs.
+void RequestCommand(QAction *AnAction)
+{
+    if (!AnAction->isChecked())
+        AnAction->trigger();
+}
+
+} // namespace
+
+void TMainForm::CreateBatchCommunicationProcess()
+{
+    FBatchCommunicationProcess = new TBatchCommunicationProcess(this);
+    for (const TCommunicationCommand &command : CommunicationCommands) {
+        QAction *action = this->*command.Action;
+        if (action == OutputCalibrateAction)
+            continue;
+        connect(action, &QAction::triggered, this,
+                [this, action] { ShowingErrors([this, action] { CommunicationActionExecute(action); }); });
+    }
+    connect(OutputCalibrateAction, &QAction::triggered, this,
+            [this] { ShowingErrors([this] { OutputCalibrateActionExecute(); }); });
+    connect(OutputBurstModeAction, &QAction::triggered, this,
+            [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });
+}
+
+void TMainForm::DestroyBatchCommunicationProcess()
+{
+    delete FBatchCommunicationProcess;
+    FBatchCommunicationProcess = nullptr;
+}
+
+TBatchCommunicationProcess *TMainForm::BatchCommunicationProcess() const
+{
+    return FBatchCommunicationProcess;
+}
+
+// The toolkit has already turned the check mark over: a checked command is a
+// new request, an unchecked one was withdrawn (or polling switched off).
+void TMainForm::CommunicationActionExecute(QAction *ASender)
+{
+    if (ASender->isChecked())
+        FBatchCommunicationProcess->Start();
+    else if (ASender == PVAction && MonitorForm())
+        MonitorForm()->UpdateContent();
+}
+
+void TMainForm::OutputCalibrateActionExecute()
+{
+    // Withdrawing a pending calibration asks nothing.
+    if (OutputCalibrateAction->isChecked() && !Configuration->SuppressCalibrationConfirmation->IsSetYes() &&
+        Dialogs().Confirm(MainForm_CalibrateConfirmation, TShellDialogs::dbOkCancel) != TShellDialogs::daOk) {
+        OutputCalibrateAction->setChecked(false);
+        return;
+    }
+    CommunicationActionExecute(OutputCalibrateAction);
+}
+
+void TMainForm::OutputBurstModeActionExecute()
+{
+    TOutputCalibrationFormBase *form = OutputCalibrationForm();
+    if (!form) {
+        OutputBurstModeAction->setChecked(false);
+        throw Exception(QStringLiteral("Calibration form is not existed."));
+    }
+    const TOutputCalibrationFormState state = form->State();
+    if (state == fsNormal)
+        form->SetState(fsBurst);
+    else if (state == fsBurst)
+        form->SetState(fsNormal);
+    // The check mark follows the window's state, not the click.
+    OutputBurstModeAction->setChecked(form->State() == fsBurst);
+    if (state == fsNormal)
+        RequestCommand(OutputSetAction);
+}
+
+void TMainForm::UpdateCommunicationActions()
+{
+    for (const TCommunicationCommand &command : CommunicationCommands) {
+        QAction *action = this->*command.Action;
+        if (!action->isChecked())
+            continue;
+        // Polling stays pending: it asks again after every reading.
+        if (action != PVAction)
+            action->setChecked(false);
+        (FBatchCommunicationProcess->*command.Request)();
+        return;
+    }
+}
+
+void TMainForm::UncheckActions(const QString &ACategory)
+{
+    for (QAction *action : Actions(ACategory))
+        action->setChecked(false);
+    if (MonitorForm())
+        MonitorForm()->UpdateContent();
+}
+
+void TMainForm::CommunicationProcessFinishedMessage(bool ASucceed)
+{
+    ShowingErrors([this, ASucceed] { FBatchCommunicationProcess->CommunicationProcessFinishedMessage(ASucceed); });
+}
+
+void TMainForm::OutputCalibrationSetValueChanged()
+{
+    // In manual mode every new set value goes to the transmitter at once.
+    if (OutputBurstModeAction->isChecked())
+        RequestCommand(OutputSetAction);
+}
+
+void TMainForm::OutputCalibrationMinEditChange()
+{
+    RequestCommand(SaveAnalogOutputMinAction);
+}
+
+void TMainForm::OutputCalibrationMaxEditChange()
+{
+    RequestCommand(SaveAnalogOutputMaxAction);
+}
+
+void TMainForm::OutputCalibrationFormCalibrationState(bool AValue)
+{
+    OutputCalibrateAction->setEnabled(AValue);
+}
+
+void TMainForm::OutputConfigurationFormStateChange()
+{
+    TOutputCalibrationFormBase *form = OutputCalibrationForm();
+    if (!form)
+        return;
+    const TOutputCalibrationFormState state = form->State();
+    OutputSetAction->setEnabled(state != fsInitial);
+    OutputBurstModeAction->setEnabled(state != fsInitial);
+    OutputBurstModeAction->setChecked(state == fsBurst);
+}
