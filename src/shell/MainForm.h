@@ -46,6 +46,9 @@ public:
     QString HelpWebsiteAddressHeader() const;
     // HelpWebsiteAddressHeader() + "index.html".
     QString HelpWebsiteAddress() const;
+    // A work file named on the command line: the start-up loads it instead
+    // of the remembered one.
+    void SetStartFile(const QString &AFileName);
 
     // --- The command list (shared with the working windows' tool bars) ---
     QAction *NewFileAction, *OpenFileAction, *SaveToFileAction, *SaveAsAction, *SaveCopyAction;
@@ -58,6 +61,10 @@ public:
         *HelpFormAction;
     QAction *HelpConfigurationAction, *HelpOutputCalibrationAction, *HelpOptionsAction, *HelpMonitorAction;
     QAction *CascadeAction, *TileAction, *RefreshAllAction, *FormExitAction, *ApplicationExitAction;
+
+    // The commands of one category ("File", "Communication", ...), in the
+    // order of the command list.
+    QList<QAction *> Actions(const QString &ACategory) const;
 
     QMdiArea *MdiArea() const;
 
@@ -116,11 +123,21 @@ public:
 
     // --- Transmitter operations (MainFormCommunication.cpp) ---------------
     TBatchCommunicationProcess *BatchCommunicationProcess() const;
+    // The first pending Communication command becomes a request of the
+    // batch process; polling (PVAction) stays pending.
+    void UpdateCommunicationActions();
+    // Clears the check marks of a category's commands; the monitor window
+    // shows that polling is off.
+    void UncheckActions(const QString &ACategory);
+    // The end of one query kind, queued by the batch process.
+    void CommunicationProcessFinishedMessage(bool ASucceed);
     // Output calibration window callbacks.
     void OutputCalibrationSetValueChanged();
     void OutputCalibrationMinEditChange();
     void OutputCalibrationMaxEditChange();
     void OutputCalibrationFormCalibrationState(bool AValue);
+    // The window's StateChange.
+    void OutputConfigurationFormStateChange();
 
     // --- Version check ----------------------------------------------------
     void CheckVersion();
@@ -129,7 +146,27 @@ public:
 signals:
     void ComPortLockChanged(bool ALocked);
 
+protected:
+    // The one-time start-up work runs at the first show unless the
+    // application's activation came first.
+    void showEvent(QShowEvent *AnEvent) override;
+    // Closing runs the unsaved-changes guard.
+    void closeEvent(QCloseEvent *AnEvent) override;
+    // Status tips go to panel 0 of the status bar while no transmitter
+    // operation runs.
+    bool event(QEvent *AnEvent) override;
+
 private:
+    // Transmitter operations (MainFormCommunication.cpp): the driver is
+    // created with the window, its command handlers connected, and it goes
+    // first when the window is destroyed.
+    void CreateBatchCommunicationProcess();
+    void DestroyBatchCommunicationProcess();
+    void CommunicationActionExecute(QAction *ASender);
+    void OutputCalibrateActionExecute();
+    void OutputBurstModeActionExecute();
+    TBatchCommunicationProcess *FBatchCommunicationProcess = nullptr;
+
     struct TPrivate;
     TPrivate *d;
 };

@@ -1,0 +1,7 @@
+#pragma once
+
+class TMainForm;
+
+// Plugs the working windows, the help and the version check into the main
+// window: one factory per window kind. A kind without a factory opens nothing.
+void RegisterWorkingWindows(TMainForm &AMainForm);

@@ -1,0 +1,68 @@
+#include "ChildForm.h"
+
+#include "MainForm.h"
+#include "Parameters.h"
+
+#include <QCloseEvent>
+#include <optional>
+
+namespace {
+
+// A position option's value as a whole number of pixels, or none.
+std::optional<int> WholeNumber(const TStringParameter *AParameter)
+{
+    if (!AParameter || !AParameter->IsSetValue())
+        return std::nullopt;
+    bool Ok = false;
+    const int Value = AParameter->Value().trimmed().toInt(&Ok);
+    return Ok ? std::optional<int>(Value) : std::nullopt;
+}
+
+} // namespace
+
+TChildForm::TChildForm(TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop)
+    : FKind(AKind), FLeft(ALeft), FTop(ATop)
+{
+    // Closing frees the window; it exists only while open.
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TChildForm::~TChildForm()
+{
+    if (FRegistered && MainForm)
+        MainForm->ChildFormDestroy(this);
+}
+
+void TChildForm::UpdateForm()
+{
+    const std::optional<int> Left = WholeNumber(FLeft);
+    const std::optional<int> Top = WholeNumber(FTop);
+    if (Left && Top)
+        move(*Left, *Top);
+}
+
+void TChildForm::Grab()
+{
+    if (FLeft)
+        FLeft->SetValue(QString::number(x()));
+    if (FTop)
+        FTop->SetValue(QString::number(y()));
+}
+
+void TChildForm::Created()
+{
+    UpdateForm();
+    UpdateResources();
+    if (MainForm) {
+        MainForm->ChildFormCreate(this);
+        FRegistered = true;
+    }
+}
+
+void TChildForm::closeEvent(QCloseEvent *AnEvent)
+{
+    // The window's state goes into the configuration before it is freed.
+    if (FRegistered && MainForm)
+        MainForm->GrabChildForm(this);
+    QMdiSubWindow::closeEvent(AnEvent);
+}

@@ -1,0 +1,952 @@
+#include "MainForm.h"
+
+#include "ActionIcons.h"
+#include "Application.h"
+#include "Configuration.h"
+#include "MainFormPrivate.h"
+#include "Profiles.h"
+#include "Resources.h"
+#include "SerialPortList.h"
+#include "ShellDialogs.h"
+#include "StatusPanel.h"
+#include "TextTools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QThread>
+#include <QToolBar>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+// The command list: every command of the program with its category, picture
+// number (0: none), shortcut, enabling at start and texts.
+struct TActionRow {
+    QAction *TMainForm::*Member;
+    const char *Name;
+    const char *Category;
+    int Picture;
+    const char *Shortcut;
+    bool Enabled;
+    // Communication commands keep their pending state in the check mark.
+    bool Checkable;
+    const QString *Caption;
+    const QString *Hint;
+};
+
+#define VELMOR_ACTION(Name, Category, Picture, Shortcut, Enabled, Checkable)                                    \
+    TActionRow { &TMainForm::Name, #Name, Category, Picture, Shortcut, Enabled, Checkable, &MainForm_##Name##_Caption, \
+                 &MainForm_##Name##_Hint }
+#define VELMOR_HELP_ACTION(Name)                                                                                  \
+    TActionRow { &TMainForm::Name, #Name, "Help", 9, nullptr, true, false, &MainForm_HelpAction_Caption,          \
+                 &MainForm_HelpAction_Hint }
+
+const TActionRow ActionRows[] = {
+    VELMOR_ACTION(NewFileAction, "File", 14, nullptr, true, false),
+    VELMOR_ACTION(OpenFileAction, "File", 15, nullptr, true, false),
+    VELMOR_ACTION(SaveToFileAction, "File", 20, "Ctrl+S", true, false),
+    VELMOR_ACTION(SaveAsAction, "File", 21, nullptr, true, false),
+    VELMOR_ACTION(SaveCopyAction, "File", 22, nullptr, true, false),
+    VELMOR_ACTION(LoadTransmitterDefaultsAction, "Communication", 7, nullptr, true, true),
+    VELMOR_ACTION(LoadFromTransmitterAction, "Communication", 12, nullptr, true, true),
+    VELMOR_ACTION(SaveToTransmitterAction, "Communication", 23, nullptr, true, true),
+    VELMOR_ACTION(LoadOutputCalibrationFromTransmitterAction, "Communication", 11, nullptr, false, true),
+    VELMOR_ACTION(OutputCalibrateAction, "Communication", 3, nullptr, false, true),
+    VELMOR_ACTION(OutputSetAction, "Communication", 24, nullptr, true, true),
+    VELMOR_ACTION(AutoModeAction, "Communication", 1, nullptr, true, true),
+    VELMOR_ACTION(PVAction, "Communication", 18, "Ctrl+T", true, true),
+    // Run from code only: no texts, no picture.
+    TActionRow{&TMainForm::SaveAnalogOutputMinAction, "SaveAnalogOutputMinAction", "Communication", 0, nullptr, true,
+               true, nullptr, nullptr},
+    TActionRow{&TMainForm::SaveAnalogOutputMaxAction, "SaveAnalogOutputMaxAction", "Communication", 0, nullptr, true,
+               true, nullptr, nullptr},
+    VELMOR_ACTION(OutputBurstModeAction, "OutputCalibration", 2, nullptr, true, true),
+    VELMOR_ACTION(CalibrateFormUpdateAction, "OutputCalibration", 19, nullptr, true, false),
+    VELMOR_ACTION(ConfigurationFormUpdateAction, "Configuration", 19, nullptr, true, false),
+    VELMOR_ACTION(HelpFormUpdateAction, "Help", 19, nullptr, true, false),
+    VELMOR_ACTION(ConfigurationFormAction, "Windows", 6, nullptr, true, false),
+    VELMOR_ACTION(OutputCalibrationFormAction, "Windows", 4, nullptr, true, false),
+    VELMOR_ACTION(MonitorFormAction, "Windows", 13, nullptr, true, false),
+    VELMOR_ACTION(OptionsFormAction, "Windows", 16, nullptr, true, false),
+    VELMOR_ACTION(HelpFormAction, "Windows", 9, nullptr, true, false),
+    VELMOR_HELP_ACTION(HelpConfigurationAction),
+    VELMOR_HELP_ACTION(HelpOutputCalibrationAction),
+    VELMOR_HELP_ACTION(HelpOptionsAction),
+    VELMOR_HELP_ACTION(HelpMonitorAction),
+    VELMOR_ACTION(CascadeAction, "Windows", 5, nullptr, true, false),
+    VELMOR_ACTION(TileAction, "Windows", 25, nullptr, true, false),
+    VELMOR_ACTION(RefreshAllAction, "Windows", 27, nullptr, true, false),
+    VELMOR_ACTION(FormExitAction, "", 8, nullptr, true, false),
+    VELMOR_ACTION(ApplicationExitAction, "", 8, "Alt+X", true, false),
+};
+
+#undef VELMOR_ACTION
+#undef VELMOR_HELP_ACTION
+
+const char *const CategoryProperty = "velmorCategory";
+
+// The standard order in which all working windows are visited.
+constexpr TChildFormKind ChildFormOrder[] = {cfConfiguration, cfOutputCalibration, cfOptions, cfMonitor, cfHelp};
+
+// A Profiles menu item: applies its profile, which it owns until the menu is
+// destroyed.
+class TProfileAction : public QAction {
+public:
+    TProfileAction(const QString &ACaption, std::unique_ptr<TConfigurationProfile> AProfile, QObject *AParent)
+        : QAction(ACaption, AParent), Profile(std::move(AProfile))
+    {
+        setCheckable(true);
+    }
+    std::unique_ptr<TConfigurationProfile> Profile;
+};
+
+} // namespace
+
+// --- Shared helpers ----------------------------------------------------------
+
+QString InstanceLockFileName()
+{
+    QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (Folder.isEmpty())
+        Folder = QDir::tempPath();
+    return QDir(Folder).filePath(QStringLiteral("velmor.lock"));
+}
+
+static QSettings ProgramSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
+                     QStringLiteral("Velmor"));
+}
+
+QString RememberedWorkFile()
+{
+    return ProgramSettings().value(QStringLiteral("Work File")).toString();
+}
+
+void RememberWorkFile(const QString &AFileName)
+{
+    QSettings Settings = ProgramSettings();
+    Settings.setValue(QStringLiteral("Work File"), AFileName);
+}
+
+TStringParameter *ChildFormOpenOption(TChildFormKind AKind)
+{
+    switch (AKind) {
+    case cfConfiguration:
+        return Configuration->ConfigurationFormOpen;
+    case cfOutputCalibration:
+        return Configuration->OutputCalibrationFormOpen;
+    case cfOptions:
+        return Configuration->OptionsFormOpen;
+    case cfMonitor:
+        return Configuration->MonitorFormOpen;
+    case cfHelp:
+        return Configuration->HelpFormOpen;
+    }
+    return nullptr;
+}
+
+void SetActionHint(QAction *AnAction, const QString &AHint)
+{
+    const qsizetype Bar = AHint.indexOf(QLatin1Char('|'));
+    AnAction->setToolTip(Bar < 0 ? AHint : AHint.left(Bar));
+    AnAction->setStatusTip(Bar < 0 ? AHint : AHint.mid(Bar + 1));
+}
+
+// A whole number option, or nothing.
+static std::optional<int> WholeNumberOption(const TStringParameter *AParameter)
+{
+    if (!AParameter->IsSetValue())
+        return std::nullopt;
+    bool Ok = false;
+    const int Value = AParameter->Value().trimmed().toInt(&Ok);
+    return Ok ? std::optional<int>(Value) : std::nullopt;
+}
+
+// Copies window values into the configuration: the grabbing flag and the
+// configuration's update bracket, both closed again also on an error.
+class TGrabBracket {
+public:
+    explicit TGrabBracket(bool &AGrabbing) : FGrabbing(AGrabbing)
+    {
+        FGrabbing = true;
+        try {
+            Configuration->UpdateBegin();
+        } catch (...) {
+            FGrabbing = false;
+            throw;
+        }
+    }
+    ~TGrabBracket() noexcept(false)
+    {
+        FGrabbing = false;
+        if (std::uncaught_exceptions() > FExceptions) {
+            try {
+                Configuration->UpdateEnd();
+            } catch (...) {
+                // The error in flight is the one to report.
+            }
+        } else {
+            Configuration->UpdateEnd();
+        }
+    }
+    TGrabBracket(const TGrabBracket &) = delete;
+    TGrabBracket &operator=(const TGrabBracket &) = delete;
+
+private:
+    bool &FGrabbing;
+    int FExceptions = std::uncaught_exceptions();
+};
+
+// --- Construction -------------------------------------------------------------
+
+TMainForm::TMainForm() : d(new TPrivate(this))
+{
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    d->ComPort = &d->OwnComPort;
+    d->Timer1.setInterval(500);
+
+    d->MdiArea = new QMdiArea(this);
+    d->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    d->MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(d->MdiArea);
+    resize(715, 269 + 120);
+
+    d->CreateActions();
+    d->CreateMenus();
+    d->CreateToolBar();
+    d->CreateStatusBar();
+
+    Configuration->SetModified(false);
+    d->ConnectConfiguration();
+    CreateBatchCommunicationProcess();
+    d->ConnectComPort(d->ComPort);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
+        if (AState == Qt::ApplicationActive)
+            d->ApplicationActivate();
+    });
+    CreateProfilesMenu(d->ProfilesMenu);
+}
+
+TMainForm::~TMainForm()
+{
+    // A running chain ends first, while the port and the timer still exist.
+    DestroyBatchCommunicationProcess();
+    // The working windows first: each unregisters while this window is whole.
+    for (TChildFormKind Kind : ChildFormOrder)
+        delete d->Forms[Kind];
+
+    Configuration->SetOnFileNameChange(nullptr);
+    Configuration->SetOnFileLoad(nullptr);
+    Configuration->SetOnModifiedChange(nullptr);
+    if (!Configuration->KeepWorkFile->IsSetYes())
+        Configuration->NewFile();
+    RememberWorkFile(Configuration->FileName());
+    DestroyProfilesMenu(d->ProfilesMenu);
+    delete d->VersionChecker;
+    d->ComPort->SetOnBeforeOpen(nullptr);
+    d->ComPort->SetOnAfterClose(nullptr);
+    delete d;
+    d = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::TPrivate::CreateActions()
+{
+    for (const TActionRow &Row : ActionRows) {
+        QAction *Action = new QAction(q);
+        Action->setObjectName(QLatin1String(Row.Name));
+        Action->setProperty(CategoryProperty, QString::fromLatin1(Row.Category));
+        if (Row.Picture > 0)
+            Action->setIcon(ActionIcon(Row.Picture));
+        if (Row.Shortcut)
+            Action->setShortcut(QKeySequence(QLatin1String(Row.Shortcut)));
+        Action->setEnabled(Row.Enabled);
+        Action->setCheckable(Row.Checkable);
+        // Shortcuts work wherever the program is active, also for commands
+        // placed only on a working window's tool bar.
+        Action->setShortcutContext(Qt::ApplicationShortcut);
+        q->addAction(Action);
+        q->*Row.Member = Action;
+    }
+
+    connect(q->NewFileAction, &QAction::triggered, q, [this] { NewFileActionExecute(); });
+    connect(q->OpenFileAction, &QAction::triggered, q, [this] { OpenFileActionExecute(); });
+    connect(q->SaveToFileAction, &QAction::triggered, q, [this] { SaveToFileActionExecute(true); });
+    connect(q->SaveAsAction, &QAction::triggered, q, [this] { SaveAsActionExecute(true); });
+    connect(q->SaveCopyAction, &QAction::triggered, q, [this] { SaveCopyActionExecute(); });
+
+    connect(q->CalibrateFormUpdateAction, &QAction::triggered, q,
+            [this] { UpdateChildForm(cfOutputCalibration, "Calibration form is not existed."); });
+    connect(q->ConfigurationFormUpdateAction, &QAction::triggered, q,
+            [this] { UpdateChildForm(cfConfiguration, "Configuration form is not existed."); });
+    connect(q->HelpFormUpdateAction, &QAction::triggered, q,
+            [this] { UpdateChildForm(cfHelp, "Help form is not existed."); });
+
+    connect(q->ConfigurationFormAction, &QAction::triggered, q, [this] { OpenChildForm(cfConfiguration); });
+    connect(q->OutputCalibrationFormAction, &QAction::triggered, q, [this] { OpenChildForm(cfOutputCalibration); });
+    connect(q->MonitorFormAction, &QAction::triggered, q, [this] { OpenChildForm(cfMonitor); });
+    connect(q->OptionsFormAction, &QAction::triggered, q, [this] { OpenChildForm(cfOptions); });
+    for (QAction *Action : {q->HelpFormAction, q->HelpConfigurationAction, q->HelpOutputCalibrationAction,
+                            q->HelpOptionsAction, q->HelpMonitorAction})
+        connect(Action, &QAction::triggered, q, [this, Action] { HelpActionExecute(Action); });
+
+    connect(q->CascadeAction, &QAction::triggered, q, [this] { MdiArea->cascadeSubWindows(); });
+    connect(q->TileAction, &QAction::triggered, q, [this] { MdiArea->tileSubWindows(); });
+    connect(q->RefreshAllAction, &QAction::triggered, q, [this] {
+        for (TChildFormKind Kind : ChildFormOrder)
+            if (Forms[Kind])
+                Forms[Kind]->UpdateContent();
+    });
+    connect(q->FormExitAction, &QAction::triggered, q, [this] {
+        if (QMdiSubWindow *Active = MdiArea->activeSubWindow())
+            Active->close();
+    });
+    connect(q->ApplicationExitAction, &QAction::triggered, q, &QWidget::close);
+}
+
+void TMainForm::TPrivate::CreateMenus()
+{
+    QMenuBar *Bar = q->menuBar();
+    FileMenu = Bar->addMenu(QString());
+    FileMenu->addAction(q->NewFileAction);
+    FileMenu->addSeparator();
+    FileMenu->addAction(q->OpenFileAction);
+    FileMenu->addSeparator();
+    FileMenu->addActions({q->SaveToFileAction, q->SaveAsAction, q->SaveCopyAction});
+    FileMenu->addSeparator();
+    FileMenu->addAction(q->ApplicationExitAction);
+
+    ConfigurationMenu = Bar->addMenu(QString());
+    ConfigurationMenu->addActions({q->LoadFromTransmitterAction, q->SaveToTransmitterAction});
+    ConfigurationMenu->addSeparator();
+    ConfigurationMenu->addActions({q->AutoModeAction, q->OutputSetAction, q->OutputCalibrateAction,
+                                   q->LoadOutputCalibrationFromTransmitterAction});
+    ConfigurationMenu->addSeparator();
+    ConfigurationMenu->addAction(q->LoadTransmitterDefaultsAction);
+    ConfigurationMenu->addSeparator();
+    ProfilesMenu = ConfigurationMenu->addMenu(QString());
+    ProfilesMenu->setObjectName(QStringLiteral("ProfilesMenuItem"));
+    ProfilesMenu->menuAction()->setIcon(ActionIcon(10));
+    ComMenu = ConfigurationMenu->addMenu(QString());
+    ComMenu->setObjectName(QStringLiteral("ConfigurationComMenu"));
+    ComMenu->menuAction()->setIcon(ActionIcon(17));
+    connect(ConfigurationMenu, &QMenu::aboutToShow, q, [this] { ConfigurationMenuClick(); });
+
+    WindowsMenu = Bar->addMenu(QString());
+    WindowsMenu->addActions({q->ConfigurationFormAction, q->OutputCalibrationFormAction, q->MonitorFormAction,
+                             q->OptionsFormAction, q->HelpFormAction});
+    WindowsMenu->addSeparator();
+    WindowsMenu->addActions({q->CascadeAction, q->TileAction});
+    WindowsMenu->addSeparator();
+    WindowsMenu->addAction(q->RefreshAllAction);
+}
+
+void TMainForm::TPrivate::CreateToolBar()
+{
+    ToolBar = q->addToolBar(QString());
+    ToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->addActions({q->NewFileAction, q->OpenFileAction, q->SaveToFileAction, q->SaveAsAction,
+                         q->SaveCopyAction});
+    ToolBar->addSeparator();
+    ToolBar->addActions({q->ConfigurationFormAction, q->OutputCalibrationFormAction, q->MonitorFormAction,
+                         q->OptionsFormAction, q->HelpFormAction});
+    ToolBar->addSeparator();
+    ToolBar->addActions({q->CascadeAction, q->TileAction, q->RefreshAllAction});
+    ToolBar->addSeparator();
+    ToolBar->addAction(q->ApplicationExitAction);
+}
+
+void TMainForm::TPrivate::CreateStatusBar()
+{
+    QStatusBar *Bar = q->statusBar();
+    Bar->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel = new TStatusPanel(Bar);
+    StatusPanel->ProgressBar()->setObjectName(QStringLiteral("ProgressBar"));
+    Bar->addWidget(StatusPanel, 1);
+    PortPanel = new QLabel(Bar);
+    PortPanel->setObjectName(QStringLiteral("PortPanel"));
+    PortPanel->setAlignment(Qt::AlignCenter);
+    PortPanel->setMinimumWidth(75);
+    PortPanel->setFrameShape(QFrame::StyledPanel);
+    PortPanel->setFrameShadow(QFrame::Sunken);
+    Bar->addPermanentWidget(PortPanel);
+}
+
+void TMainForm::TPrivate::ConnectConfiguration()
+{
+    Configuration->SetOnFileNameChange([this](TConfiguration *) { UpdateCaption(); });
+    Configuration->SetOnFileLoad([this](TConfiguration *) { ConfigurationFileLoad(); });
+    Configuration->SetOnModifiedChange([this](TConfiguration *) { ConfigurationModifiedChange(); });
+}
+
+void TMainForm::TPrivate::ConnectComPort(TSerialLine *ALine)
+{
+    ALine->SetOnBeforeOpen([this](QObject *) { ComPortBeforeOpen(); });
+    ALine->SetOnAfterClose([this](QObject *) { ComPortAfterClose(); });
+}
+
+// --- Wiring -------------------------------------------------------------------
+
+void TMainForm::SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory)
+{
+    d->Factories[AKind] = std::move(AFactory);
+}
+
+void TMainForm::SetVersionCheckerFactory(TVersionCheckerFactory AFactory)
+{
+    d->VersionCheckerFactory = std::move(AFactory);
+}
+
+void TMainForm::SetHelpWebsiteAddressHeader(const QString &AHeader)
+{
+    d->HelpWebsiteAddressHeader = AHeader;
+}
+
+QString TMainForm::HelpWebsiteAddressHeader() const
+{
+    return d->HelpWebsiteAddressHeader;
+}
+
+QString TMainForm::HelpWebsiteAddress() const
+{
+    return d->HelpWebsiteAddressHeader + QStringLiteral("index.html");
+}
+
+void TMainForm::SetStartFile(const QString &AFileName)
+{
+    d->StartFile = AFileName;
+}
+
+QList<QAction *> TMainForm::Actions(const QString &ACategory) const
+{
+    QList<QAction *> Result;
+    for (const TActionRow &Row : ActionRows)
+        if (QLatin1String(Row.Category) == ACategory)
+            Result.append(this->*Row.Member);
+    return Result;
+}
+
+QMdiArea *TMainForm::MdiArea() const
+{
+    return d->MdiArea;
+}
+
+// --- Start-up -------------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent *AnEvent)
+{
+    QMainWindow::showEvent(AnEvent);
+    d->ApplicationActivate();
+}
+
+void TMainForm::TPrivate::ApplicationActivate()
+{
+    if (ApplicationActivated)
+        return;
+    ApplicationActivated = true;
+    ApplicationStartMessage();
+}
+
+// The one-time start-up work. Errors are shown and the start goes on, so the
+// version check and the language are applied in every case.
+void TMainForm::TPrivate::ApplicationStartMessage()
+{
+    try {
+        UpdateCaption();
+        // The first copy holds the lock while it runs; a lock left by a copy
+        // that crashed is stale and taken over.
+        InstanceLock = std::make_unique<QLockFile>(InstanceLockFileName());
+        InstanceLock->setStaleLockTime(0);
+        const bool FirstCopy =
+            InstanceLock->tryLock(0) || (InstanceLock->removeStaleLockFile() && InstanceLock->tryLock(0));
+        if (!FirstCopy)
+            InstanceLock.reset();
+        // A file named on the command line is opened in any copy.
+        QString FileName = StartFile;
+        if (FileName.isEmpty() && FirstCopy) {
+            FileName = RememberedWorkFile();
+            if (!FileName.isEmpty() && !QFileInfo(FileName).isFile())
+                FileName.clear();
+        }
+        if (!FileName.isEmpty())
+            Configuration->LoadFromFile(FileName);
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+    try {
+        q->CheckVersion();
+        q->UpdateLanguage();
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+}
+
+// --- Captions, texts and contents -------------------------------------------
+
+void TMainForm::TPrivate::UpdateCaption()
+{
+    QString Caption = Application_Title;
+    if (!Configuration->FileName().isEmpty())
+        Caption += QStringLiteral(" - ") + QFileInfo(Configuration->FileName()).completeBaseName();
+    q->setWindowTitle(Caption);
+}
+
+void TMainForm::UpdateContent()
+{
+    d->PortPanel->setText(Configuration->ComPort->IsSetValue() ? Configuration->ComPort->Value() : QString());
+
+    const bool ManualMode = Configuration->ManualModeEnabled->IsSetYes();
+    AutoModeAction->setEnabled(ManualMode);
+    OutputSetAction->setEnabled(ManualMode);
+    OutputCalibrationFormAction->setEnabled(ManualMode);
+    if (!ManualMode && d->Forms[cfOutputCalibration])
+        d->Forms[cfOutputCalibration]->close();
+
+    OutputCalibrateAction->setVisible(Configuration->CalibrationEnabled->IsSetYes());
+    LoadOutputCalibrationFromTransmitterAction->setVisible(Configuration->FineAdjustmentEnabled->IsSetYes());
+}
+
+void TMainForm::UpdateResources()
+{
+    Configuration->UpdateResources();
+    d->UpdateCaption();
+
+    for (const TActionRow &Row : ActionRows) {
+        QAction *Action = this->*Row.Member;
+        if (Row.Caption)
+            Action->setText(*Row.Caption);
+        if (Row.Hint)
+            SetActionHint(Action, *Row.Hint);
+    }
+    const struct {
+        QMenu *Menu;
+        const QString &Caption;
+        const QString &Hint;
+    } Menus[] = {{d->FileMenu, MainForm_FileMenu_Caption, MainForm_FileMenu_Hint},
+                 {d->ConfigurationMenu, MainForm_ConfigurationMenu_Caption, MainForm_ConfigurationMenu_Hint},
+                 {d->ComMenu, MainForm_ConfigurationComMenu_Caption, MainForm_ConfigurationComMenu_Hint},
+                 {d->ProfilesMenu, MainForm_ProfilesMenuItem_Caption, MainForm_ProfilesMenuItem_Hint},
+                 {d->WindowsMenu, MainForm_WindowsMenu_Caption, MainForm_WindowsMenu_Hint}};
+    for (const auto &Entry : Menus) {
+        Entry.Menu->setTitle(Entry.Caption);
+        SetActionHint(Entry.Menu->menuAction(), Entry.Hint);
+    }
+    d->ToolBar->setWindowTitle(MainForm_WindowsMenu_Caption);
+
+    UpdateContent();
+    for (TChildFormKind Kind : ChildFormOrder)
+        if (d->Forms[Kind])
+            d->Forms[Kind]->UpdateResources();
+}
+
+void TMainForm::UpdateLanguage()
+{
+    SelectLanguage(Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString());
+    UpdateResources();
+}
+
+bool TMainForm::event(QEvent *AnEvent)
+{
+    if (AnEvent->type() == QEvent::StatusTip) {
+        // The hint of what is under the mouse, unless an operation is
+        // reporting its progress there.
+        if (!d->ComPortLocked)
+            SetStatusText(static_cast<QStatusTipEvent *>(AnEvent)->tip());
+        return true;
+    }
+    return QMainWindow::event(AnEvent);
+}
+
+// --- Status bar -----------------------------------------------------------------
+
+void TMainForm::SetStatusText(const QString &AText)
+{
+    d->StatusPanel->SetText(AText);
+}
+
+QString TMainForm::StatusText() const
+{
+    return d->StatusPanel->Text();
+}
+
+QProgressBar *TMainForm::ProgressBar() const
+{
+    return d->StatusPanel->ProgressBar();
+}
+
+// --- Serial port ----------------------------------------------------------------
+
+TSerialLine *TMainForm::ComPort() const
+{
+    return d->ComPort;
+}
+
+void TMainForm::SetComPort(TSerialLine *ALine)
+{
+    TSerialLine *Line = ALine ? ALine : &d->OwnComPort;
+    if (Line == d->ComPort)
+        return;
+    d->ComPort->SetOnBeforeOpen(nullptr);
+    d->ComPort->SetOnAfterClose(nullptr);
+    d->ComPort = Line;
+    d->ConnectComPort(Line);
+}
+
+QTimer *TMainForm::Timer1() const
+{
+    return &d->Timer1;
+}
+
+bool TMainForm::ComPortLocked() const
+{
+    return d->ComPortLocked;
+}
+
+void TMainForm::OpenComPort()
+{
+    if (!Configuration->ComPort->IsSetValue() || Configuration->ComPort->Value().isEmpty())
+        throw Exception(MainForm_NoComPortStr);
+    const QString PortName = Configuration->ComPort->Value();
+    d->ComPort->SetPort(PortName);
+    const QString BaudRate = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
+    if (BaudRate == QLatin1String("1200 bps"))
+        d->ComPort->SetBaudRate(1200);
+    else if (BaudRate == QLatin1String("9600 bps"))
+        d->ComPort->SetBaudRate(9600);
+    else
+        throw Exception(QStringLiteral("Invalid Communication Baud Rate"));
+    try {
+        d->ComPort->SetConnected(true);
+    } catch (const EComPort &Error) {
+        d->ComPortAfterClose();
+        // The line's own reason tells the technician what to do about it.
+        throw Exception(FormatText(MainForm_CantOpenComStr, {PortName}) + QStringLiteral("\r\n\r\n") +
+                        Error.Message());
+    }
+    // The transmitter's line interface needs a moment after power comes up.
+    QThread::msleep(20);
+}
+
+void TMainForm::TPrivate::ComPortBeforeOpen()
+{
+    ComPortLocked = true;
+    ComMenu->menuAction()->setEnabled(false);
+    emit q->ComPortLockChanged(true);
+}
+
+void TMainForm::TPrivate::ComPortAfterClose()
+{
+    RebuildPortsMenu();
+    ComPortLocked = false;
+    ComMenu->menuAction()->setEnabled(true);
+    emit q->ComPortLockChanged(false);
+}
+
+// --- Port and profile menus -----------------------------------------------------
+
+void TMainForm::TPrivate::ConfigurationMenuClick()
+{
+    RebuildPortsMenu();
+    q->ProfilesMenuCheck(ProfilesMenu);
+}
+
+// One item per port present, the current one checked.
+void TMainForm::TPrivate::RebuildPortsMenu()
+{
+    ComMenu->clear();
+    TPortEntries Entries;
+    SerialPortList.GetAvailablePorts(Entries);
+    const QString Current = Configuration->ComPort->IsSetValue() ? Configuration->ComPort->Value() : QString();
+    for (const TPortEntry &Entry : std::as_const(Entries)) {
+        QAction *Item = ComMenu->addAction(Entry.Text);
+        const QString PortName = Entry.Port->PortName();
+        Item->setCheckable(true);
+        Item->setChecked(!Current.isEmpty() && PortName == Current);
+        connect(Item, &QAction::triggered, q, [this, PortName] { PortMenuClick(PortName); });
+    }
+}
+
+void TMainForm::TPrivate::PortMenuClick(const QString &APortName)
+{
+    Configuration->ComPort->SetValue(APortName);
+    q->UpdateContent();
+    if (Forms[cfOptions])
+        Forms[cfOptions]->UpdateContent();
+}
+
+void TMainForm::CreateProfilesMenu(QMenu *AMenu)
+{
+    AMenu->clear();
+    const auto Add = [this, AMenu](const char *ACaption, std::unique_ptr<TConfigurationProfile> AProfile) {
+        auto *Item = new TProfileAction(QString::fromLatin1(ACaption), std::move(AProfile), AMenu);
+        connect(Item, &QAction::triggered, this, [Item] {
+            if (Item->Profile)
+                Item->Profile->SetConfiguration();
+        });
+        AMenu->addAction(Item);
+    };
+    Add("&A", std::make_unique<TConfigurationProfileA>());
+    Add("&B", std::make_unique<TConfigurationProfileB>());
+    Add("&C", std::make_unique<TConfigurationProfileC>());
+    Add("&J", std::make_unique<TConfigurationProfileJ>());
+    Add("&Y", std::make_unique<TConfigurationProfileY>());
+    Add("&Z", std::make_unique<TConfigurationProfileZ>());
+}
+
+void TMainForm::DestroyProfilesMenu(QMenu *AMenu)
+{
+    for (QAction *Action : AMenu->actions())
+        if (auto *Item = dynamic_cast<TProfileAction *>(Action))
+            Item->Profile.reset();
+}
+
+void TMainForm::ProfilesMenuCheck(QMenu *AMenu)
+{
+    for (QAction *Action : AMenu->actions())
+        if (auto *Item = dynamic_cast<TProfileAction *>(Action))
+            Item->setChecked(Item->Profile && Item->Profile->IsConformed());
+}
+
+// --- Child-window protocol --------------------------------------------------------
+
+TChildForm *TMainForm::ChildForm(TChildFormKind AKind) const
+{
+    return d->Forms[AKind];
+}
+
+TOutputCalibrationFormBase *TMainForm::OutputCalibrationForm() const
+{
+    return static_cast<TOutputCalibrationFormBase *>(d->Forms[cfOutputCalibration]);
+}
+
+TMonitorFormBase *TMainForm::MonitorForm() const
+{
+    return static_cast<TMonitorFormBase *>(d->Forms[cfMonitor]);
+}
+
+void TMainForm::ChildFormCreate(TChildForm *AForm)
+{
+    d->Forms[AForm->Kind()] = AForm;
+    d->MdiArea->addSubWindow(AForm);
+    AForm->show();
+    if (AForm->Kind() == cfOutputCalibration) {
+        connect(static_cast<TOutputCalibrationFormBase *>(AForm), &TOutputCalibrationFormBase::StateChange, this,
+                &TMainForm::OutputConfigurationFormStateChange);
+        LoadOutputCalibrationFromTransmitterAction->setEnabled(true);
+    }
+}
+
+void TMainForm::ChildFormDestroy(TChildForm *AForm)
+{
+    const TChildFormKind Kind = AForm->Kind();
+    if (d->Forms[Kind] != AForm)
+        return;
+    d->Forms[Kind] = nullptr;
+    if (Kind == cfOutputCalibration) {
+        LoadOutputCalibrationFromTransmitterAction->setEnabled(false);
+        OutputCalibrateAction->setEnabled(false);
+        OutputBurstModeAction->setChecked(false);
+    } else if (Kind == cfMonitor) {
+        // Process-value polling ends with its window.
+        PVAction->setChecked(false);
+    }
+}
+
+void TMainForm::GrabChildForm(TChildForm *AForm)
+{
+    TGrabBracket Bracket(d->Grabbing);
+    AForm->Grab();
+}
+
+void TMainForm::Grab()
+{
+    TGrabBracket Bracket(d->Grabbing);
+    if (isMaximized()) {
+        Configuration->MainFormMaximized->SetYes();
+    } else {
+        Configuration->MainFormMaximized->ClearValue();
+        const QRect Frame = geometry();
+        Configuration->MainFormLeft->SetValue(QString::number(Frame.x()));
+        Configuration->MainFormTop->SetValue(QString::number(Frame.y()));
+        Configuration->MainFormWidth->SetValue(QString::number(Frame.width()));
+        Configuration->MainFormHeight->SetValue(QString::number(Frame.height()));
+    }
+    for (TChildFormKind Kind : ChildFormOrder) {
+        TChildForm *Form = d->Forms[Kind];
+        if (!Form) {
+            ChildFormOpenOption(Kind)->ClearValue();
+            continue;
+        }
+        ChildFormOpenOption(Kind)->SetYes();
+        Form->Grab();
+        if (Kind == cfMonitor)
+            Form->UpdateContent();
+    }
+}
+
+bool TMainForm::Grabbing() const
+{
+    return d->Grabbing;
+}
+
+void TMainForm::UpdateAllContent()
+{
+    UpdateContent();
+    for (TChildFormKind Kind : ChildFormOrder)
+        if (d->Forms[Kind])
+            d->Forms[Kind]->UpdateContent();
+}
+
+void TMainForm::TPrivate::ConfigurationModifiedChange()
+{
+    if (!Grabbing)
+        q->UpdateAllContent();
+}
+
+void TMainForm::TPrivate::ConfigurationFileLoad()
+{
+    SerialPortList.SetDontUseSetupAPI(Configuration->UseDOSNames->IsSetYes());
+    if (Configuration->ComPort->IsSetValue() && !SerialPortList.IsAvailable(Configuration->ComPort->Value()))
+        Configuration->ComPort->ClearValue();
+    RestorePlacement();
+    q->UpdateContent();
+    for (TChildFormKind Kind : ChildFormOrder) {
+        TChildForm *Form = Forms[Kind];
+        if (ChildFormOpenOption(Kind)->IsSetYes()) {
+            if (Form) {
+                Form->UpdateForm();
+                Form->UpdateContent();
+            } else {
+                OpenChildForm(Kind);
+            }
+        } else if (Form) {
+            Form->close();
+        }
+    }
+}
+
+// The main window's placement from the options; values that are missing or
+// not whole numbers leave it where it is.
+void TMainForm::TPrivate::RestorePlacement()
+{
+    if (Configuration->MainFormMaximized->IsSetYes()) {
+        q->showMaximized();
+        return;
+    }
+    if (q->isMaximized() || q->isMinimized())
+        q->showNormal();
+    const std::optional<int> Left = WholeNumberOption(Configuration->MainFormLeft);
+    const std::optional<int> Top = WholeNumberOption(Configuration->MainFormTop);
+    const std::optional<int> Width = WholeNumberOption(Configuration->MainFormWidth);
+    const std::optional<int> Height = WholeNumberOption(Configuration->MainFormHeight);
+    if (Left && Top && Width && Height && *Width > 0 && *Height > 0)
+        q->setGeometry(*Left, *Top, *Width, *Height);
+}
+
+void TMainForm::TPrivate::OpenChildForm(TChildFormKind AKind)
+{
+    if (TChildForm *Form = Forms[AKind]) {
+        if (MdiArea->activeSubWindow() != Form)
+            MdiArea->setActiveSubWindow(Form);
+        return;
+    }
+    // A kind without a factory has no window in this program.
+    if (Factories[AKind])
+        Factories[AKind]();
+}
+
+void TMainForm::TPrivate::UpdateChildForm(TChildFormKind AKind, const char *AMissingText)
+{
+    if (!Forms[AKind])
+        throw Exception(QString::fromLatin1(AMissingText));
+    Forms[AKind]->UpdateContent();
+}
+
+void TMainForm::TPrivate::HelpActionExecute(QAction *ASender)
+{
+    QString Location;
+    if (ASender == q->HelpConfigurationAction)
+        Location = QStringLiteral("help://transmitter-configuration.html");
+    else if (ASender == q->HelpOutputCalibrationAction)
+        Location = QStringLiteral("help://output-calibration.html");
+    else if (ASender == q->HelpOptionsAction)
+        Location = QStringLiteral("help://options.html");
+    else if (ASender == q->HelpMonitorAction)
+        Location = QStringLiteral("help://visualization.html");
+    else if (Configuration->HelpFormWebBrowserLocation->IsSetValue())
+        Location = Configuration->HelpFormWebBrowserLocation->Value();
+    if (Location.isEmpty())
+        Location = q->HelpWebsiteAddress();
+    q->ShowHelp(Location);
+}
+
+void TMainForm::ShowHelp(const QString &AHelpLocation)
+{
+    Configuration->HelpFormWebBrowserLocation->SetValue(AHelpLocation);
+    if (TChildForm *Form = d->Forms[cfHelp]) {
+        Form->UpdateContent();
+        if (d->MdiArea->activeSubWindow() != Form)
+            d->MdiArea->setActiveSubWindow(Form);
+    } else {
+        d->OpenChildForm(cfHelp);
+    }
+}
+
+void TMainForm::OptionsFormChange()
+{
+    if (!d->Forms[cfOptions])
+        return;
+    GrabChildForm(d->Forms[cfOptions]);
+    SerialPortList.SetDontUseSetupAPI(Configuration->UseDOSNames->IsSetYes());
+    UpdateContent();
+    CheckVersion();
+    for (TChildFormKind Kind : {cfConfiguration, cfOutputCalibration, cfHelp})
+        if (d->Forms[Kind])
+            d->Forms[Kind]->UpdateContent();
+}
+
+void TMainForm::OptionsFormLanguageChange()
+{
+    Grab();
+    UpdateLanguage();
+}
+
+// --- Version check ----------------------------------------------------------------
+
+void TMainForm::CheckVersion()
+{
+    if (!Configuration->CheckNewerVersionEnabled->IsSetYes()) {
+        delete d->VersionChecker;
+        d->VersionChecker = nullptr;
+    } else if (!d->VersionChecker && d->VersionCheckerFactory) {
+        d->VersionChecker = d->VersionCheckerFactory(*this);
+    }
+}
+
+void TMainForm::NewVersionFound(const QString &ALastVersion)
+{
+    const QString Text =
+        FormatText(MainForm_NewerVersionFound, {QStringLiteral(VELMOR_VERSION), ALastVersion});
+    if (Dialogs().Confirm(Text, TShellDialogs::dbOkCancel) == TShellDialogs::daOk)
+        ShowHelp(QStringLiteral(VELMOR_WEBSITE));
+}

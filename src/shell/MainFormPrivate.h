@@ -1,0 +1,100 @@
+#pragma once
+
+// The main window's own workings, shared by its source files.
+
+#include "ComPort.h"
+#include "MainForm.h"
+
+#include <QLockFile>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QToolBar;
+class TStatusPanel;
+class TStringParameter;
+
+// The file a copy of the program locks while it runs; the first copy holds it.
+QString InstanceLockFileName();
+// The work file remembered from the last run ("Work File"), and remembering one.
+QString RememberedWorkFile();
+void RememberWorkFile(const QString &AFileName);
+
+struct TMainForm::TPrivate {
+    explicit TPrivate(TMainForm *AMainForm) : q(AMainForm) {}
+
+    TMainForm *q;
+    QMdiArea *MdiArea = nullptr;
+    QMenu *FileMenu = nullptr;
+    QMenu *ConfigurationMenu = nullptr;
+    QMenu *ProfilesMenu = nullptr;
+    QMenu *ComMenu = nullptr;
+    QMenu *WindowsMenu = nullptr;
+    QToolBar *ToolBar = nullptr;
+    TStatusPanel *StatusPanel = nullptr;
+    QLabel *PortPanel = nullptr;
+
+    TComPort OwnComPort;
+    TSerialLine *ComPort = nullptr;
+    QTimer Timer1;
+    bool ComPortLocked = false;
+
+    std::array<TChildForm *, ChildFormKindCount> Forms{};
+    std::array<TChildFormFactory, ChildFormKindCount> Factories;
+    TVersionCheckerFactory VersionCheckerFactory;
+    QObject *VersionChecker = nullptr;
+    QString HelpWebsiteAddressHeader;
+
+    bool Grabbing = false;
+    bool ApplicationActivated = false;
+    QString StartFile;
+    std::unique_ptr<QLockFile> InstanceLock;
+    // Where the file dialogs start without a work folder, and the name they
+    // propose.
+    QString LastFolder;
+    QString LastFileName = QStringLiteral("conf_ini.trs");
+
+    // Construction
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ConnectConfiguration();
+    void ConnectComPort(TSerialLine *ALine);
+
+    // Start-up
+    void ApplicationActivate();
+    void ApplicationStartMessage();
+
+    void UpdateCaption();
+    void ComPortBeforeOpen();
+    void ComPortAfterClose();
+    void ConfigurationMenuClick();
+    void RebuildPortsMenu();
+    void PortMenuClick(const QString &APortName);
+    void ConfigurationModifiedChange();
+    void ConfigurationFileLoad();
+    void RestorePlacement();
+    void OpenChildForm(TChildFormKind AKind);
+    void HelpActionExecute(QAction *ASender);
+    void UpdateChildForm(TChildFormKind AKind, const char *AMissingText);
+
+    // File commands (MainFormFiles.cpp). ASender: started by the user, so the
+    // windows' values are copied into the configuration first. Each answers
+    // whether the file was written.
+    void NewFileActionExecute();
+    void OpenFileActionExecute();
+    bool SaveToFileActionExecute(bool ASender);
+    bool SaveAsActionExecute(bool ASender);
+    void SaveCopyActionExecute();
+    QString DialogFolder() const;
+    QString ChooseSaveFile();
+};
+
+// A window's open flag option.
+TStringParameter *ChildFormOpenOption(TChildFormKind AKind);
+// The command's hint: the part before "|" is the tool tip, the part after it
+// the status-bar text; without "|" both are the whole hint.
+void SetActionHint(QAction *AnAction, const QString &AHint);

@@ -1,0 +1,396 @@
+// The help tables and the help server over real loopback sockets.
+
+#include "HelpAddress.h"
+#include "HelpResource.h"
+#include "HelpServer.h"
+
+#include <QDirIterator>
+#include <QSet>
+#include <QTcpSocket>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+// Documents that tell their language and path apart; the pages are large so
+// that a response torn between two tables would show.
+THelpTable FixtureTable(const QByteArray &ALanguage)
+{
+    THelpTable table;
+    for (int i = 0; i < HelpResourceCount; ++i) {
+        const QByteArray path(HelpResource_id[i].data(), qsizetype(HelpResource_id[i].size()));
+        const QByteArray line = ALanguage + ' ' + path + '\n';
+        table[i] = path.endsWith(".html") ? line.repeated(4000) : line;
+    }
+    return table;
+}
+
+const THelpTable EnglishFixture = FixtureTable("english");
+const THelpTable BulgarianFixture = FixtureTable("bulgarian");
+
+QByteArray Document(const THelpTable &ATable, const char *APath)
+{
+    return *ATable[HelpResourceIndex(APath)];
+}
+
+// The status line and the whole raw answer to a raw request.
+QByteArray RawExchange(int APort, const QByteArray &ARequest)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(APort));
+    if (!socket.waitForConnected(3000))
+        return QByteArray();
+    socket.write(ARequest);
+    socket.waitForBytesWritten(3000);
+    QByteArray answer;
+    qsizetype end = -1;
+    while ((end = answer.indexOf("\r\n\r\n")) < 0 && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    const qsizetype lengthAt = answer.indexOf("Content-Length: ");
+    if (end < 0 || lengthAt < 0 || lengthAt > end)
+        return answer;
+    const qsizetype length = answer.mid(lengthAt + 16, answer.indexOf('\r', lengthAt) - lengthAt - 16).toLongLong();
+    while (answer.size() < end + 4 + length && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer;
+}
+
+int StatusOf(const QByteArray &AnAnswer)
+{
+    // "HTTP/1.1 404 Not Found"
+    return AnAnswer.startsWith("HTTP/1.") ? AnAnswer.mid(9, 3).toInt() : 0;
+}
+
+} // namespace
+
+class TestHelpServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Server.ActivateHTTPServer();
+        QVERIFY(Server.Active());
+        QVERIFY(Server.Port() >= 10000 && Server.Port() <= 60000);
+        QCOMPARE(Server.HelpWebsiteAddressHeader(), QStringLiteral("http://127.0.0.1:%1/").arg(Server.Port()));
+    }
+
+    void init() { SelectHelpResource(EnglishFixture); }
+
+    void pathTable()
+    {
+        QSet<std::string_view> paths(HelpResource_id.begin(), HelpResource_id.end());
+        QCOMPARE(paths.size(), HelpResourceCount);
+        QCOMPARE(HelpResourceIndex("/analog-input-block.html"), 0);
+        QCOMPARE(HelpResourceIndex("/index.html"), 9);
+        QCOMPARE(HelpResourceIndex("/css/style.css"), 27);
+        QCOMPARE(HelpResourceIndex("/images/layout/velmor-logo.png"), 88);
+        QCOMPARE(HelpResourceIndex("/Index.html"), -1);
+        QCOMPARE(HelpResourceIndex("index.html"), -1);
+    }
+
+    // Every document built into the program is one of the table's, in a
+    // folder of a language or the shared one: a misnamed file would never be
+    // served.
+    void builtInDocumentsAreTablePaths()
+    {
+        const QString root = QStringLiteral(":/velmor/help/");
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next().mid(root.size());
+            const qsizetype slash = name.indexOf(u'/');
+            QVERIFY2(QStringList({"english", "bulgarian", "common"}).contains(name.left(slash)), qPrintable(name));
+            QVERIFY2(HelpResourceIndex(name.mid(slash).toStdString()) >= 0, qPrintable(name));
+        }
+    }
+
+    void redirectFromRoot()
+    {
+        httplib::Client client("127.0.0.1", Server.Port());
+        const httplib::Result result = client.Get("/");
+        QVERIFY(result);
+        QCOMPARE(result->status, 302);
+        QCOMPARE(result->get_header_value("Location"), std::string("index.html"));
+
+    }
+
+    void notFound_data()
+    {
+        QTest::addColumn<QByteArray>("target"); // as sent on the request line
+        QTest::addColumn<QByteArray>("shown");  // as the page must show it
+        QTest::newRow("other case") << QByteArray("/Index.html") << QByteArray("/Index.html");
+        QTest::newRow("unknown") << QByteArray("/images/content/nothing.gif")
+                                 << QByteArray("/images/content/nothing.gif");
+        QTest::newRow("without slash") << QByteArray("/css") << QByteArray("/css");
+        QTest::newRow("script") << QByteArray("/%3Cscript%3Ealert(%22x%22)%3C/script%3E&'")
+                                << QByteArray("/&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;");
+        QTest::newRow("parent folder") << QByteArray("/css/../index.html") << QByteArray("/css/../index.html");
+        QTest::newRow("NUL") << QByteArray("/index.html%00.css") << QByteArray("/index.html&#xFFFD;.css");
+    }
+
+    void notFound()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, shown);
+        const QByteArray answer = RawExchange(Server.Port(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QCOMPARE(StatusOf(answer), 404);
+        QVERIFY2(answer.contains("Content-Type: text/html; charset=utf-8\r\n"), answer.constData());
+        QVERIFY2(answer.contains("<p>The requested URL " + shown + " was not found on this server.</p>"),
+                 answer.constData());
+        QVERIFY(!answer.contains("<script"));
+    }
+
+    // A path of the table whose document the program lacks is not found,
+    // not an empty page.
+    void missingDocument()
+    {
+        THelpTable table = EnglishFixture;
+        table[HelpResourceIndex("/options.html")].reset();
+        SelectHelpResource(table);
+        httplib::Client client("127.0.0.1", Server.Port());
+        const httplib::Result result = client.Get("/options.html");
+        QVERIFY(result);
+        QCOMPARE(result->status, 404);
+        QVERIFY(result->body.find("/options.html was not found") != std::string::npos);
+        SelectHelpResource(EnglishFixture);
+    }
+
+    void contentTypes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("page") << QByteArray("/index.html") << QByteArray("text/html; charset=utf-8");
+        QTest::newRow("style sheet") << QByteArray("/css/style.css") << QByteArray("text/css");
+        QTest::newRow("gif") << QByteArray("/images/content/bullet.gif") << QByteArray("image/gif");
+        QTest::newRow("jpeg") << QByteArray("/images/content/main_w.jpg") << QByteArray("image/jpeg");
+        QTest::newRow("png") << QByteArray("/images/layout/velmor-logo.png") << QByteArray("image/png");
+    }
+
+    void contentTypes()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, type);
+        httplib::Client client("127.0.0.1", Server.Port());
+        const httplib::Result result = client.Get(path.constData());
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        QCOMPARE(QByteArray::fromStdString(result->get_header_value("Content-Type")), type);
+        QCOMPARE(QByteArray::fromStdString(result->body), Document(EnglishFixture, path));
+        QCOMPARE(THelpControl::DetrmineMimeType(path.toUpper().toStdString()), type.toStdString());
+    }
+
+    // Every path answers with its document over one keep-alive connection,
+    // a query part being no part of the path.
+    void everyPath_data()
+    {
+        QTest::addColumn<const THelpTable *>("table");
+        QTest::newRow("complete") << &BulgarianFixture;
+        QTest::newRow("built-in english") << &HelpResource_english();
+        QTest::newRow("built-in bulgarian") << &HelpResource_bulgarian();
+    }
+
+    void everyPath()
+    {
+        QFETCH(const THelpTable *, table);
+        SelectHelpResource(*table);
+        httplib::Client client("127.0.0.1", Server.Port());
+        client.set_keep_alive(true);
+        int present = 0;
+        for (int i = 0; i < HelpResourceCount; ++i) {
+            const std::string path(HelpResource_id[i]);
+            const httplib::Result result = client.Get((path + "?from=test").c_str());
+            QVERIFY2(result, path.c_str());
+            const THelpDocument &document = (*table)[i];
+            QCOMPARE(result->status, document ? 200 : 404);
+            if (document) {
+                ++present;
+                QVERIFY2(QByteArray::fromStdString(result->body) == *document, path.c_str());
+            }
+        }
+        if (table == &BulgarianFixture)
+            QCOMPARE(present, HelpResourceCount);
+        else
+            qInfo("%d of %d documents built in", present, HelpResourceCount);
+    }
+
+    // Eight clients keep asking while the language flips: every answer is
+    // one language's document whole, and both languages are seen.
+    void languageSwitchUnderLoad()
+    {
+        const QByteArray english = Document(EnglishFixture, "/index.html");
+        const QByteArray bulgarian = Document(BulgarianFixture, "/index.html");
+        std::atomic<bool> running{true};
+        std::atomic<int> englishCount{0}, bulgarianCount{0}, wrongCount{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 8; ++c) {
+            clients.emplace_back([&] {
+                httplib::Client client("127.0.0.1", Server.Port());
+                client.set_keep_alive(true);
+                while (running) {
+                    const httplib::Result result = client.Get("/index.html");
+                    const QByteArray body = result ? QByteArray::fromStdString(result->body) : QByteArray();
+                    if (result && result->status == 200 && body == english)
+                        ++englishCount;
+                    else if (result && result->status == 200 && body == bulgarian)
+                        ++bulgarianCount;
+                    else
+                        ++wrongCount;
+                }
+            });
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (int flip = 0; timer.elapsed() < 1500 || englishCount < 50 || bulgarianCount < 50; ++flip) {
+            SelectHelpResource(flip % 2 ? EnglishFixture : BulgarianFixture);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (timer.elapsed() > 20000)
+                break;
+        }
+        running = false;
+        for (std::thread &client : clients)
+            client.join();
+        QCOMPARE(wrongCount.load(), 0);
+        QVERIFY(englishCount >= 50);
+        QVERIFY(bulgarianCount >= 50);
+    }
+
+    // Bad requests are refused and the server goes on answering.
+    void badRequests_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("parent folders") << QByteArray("GET /../../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("encoded parent folders")
+            << QByteArray("GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("raw NUL") << QByteArray("GET /index.html\0.css HTTP/1.1\r\nHost: x\r\n\r\n", 44);
+        QTest::newRow("10 kB path") << "GET /" + QByteArray(10240, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        QTest::newRow("10 kB header") << "GET /index.html HTTP/1.1\r\nX-Junk: " + QByteArray(10240, 'j') + "\r\n\r\n";
+        QByteArray junk(10240, 0);
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = char((i * 7919) % 251 + 1);
+        QTest::newRow("10 kB junk") << junk + "\r\n\r\n";
+        QTest::newRow("no version") << QByteArray("GET /index.html\r\n\r\n");
+        QTest::newRow("absolute form") << QByteArray("GET http://evil/index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+
+    void badRequests()
+    {
+        QFETCH(QByteArray, request);
+        const QByteArray answer = RawExchange(Server.Port(), request);
+        // A reply, if any, refuses: 400, 404, or 414 for an over-long address.
+        if (!answer.isEmpty())
+            QVERIFY2(QList<int>({400, 404, 414}).contains(StatusOf(answer)), answer.left(200).constData());
+        QVERIFY(!answer.contains("english /"));
+        const QByteArray after = RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        QCOMPARE(StatusOf(after), 200);
+    }
+
+    // The help is served to this machine only: the server's socket is bound
+    // to 127.0.0.1, so even another loopback address is refused.
+    void loopbackOnly()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.2"), quint16(Server.Port()));
+        QVERIFY(!socket.waitForConnected(2000));
+        QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
+    }
+
+    // Accepted connections send small answers at once (no Nagle delay).
+    void acceptedSocketsHaveNoDelay()
+    {
+        httplib::Client client("127.0.0.1", Server.Port());
+        client.set_keep_alive(true);
+        QVERIFY(client.Get("/css/style.css"));
+        // The server runs in this process: find its end of the connection.
+        int checked = 0;
+        QDirIterator it(QStringLiteral("/proc/self/fd"));
+        while (it.hasNext()) {
+            const int fd = it.next().section(u'/', -1).toInt();
+            sockaddr_in local{}, peer{};
+            socklen_t length = sizeof local;
+            if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
+                || ntohs(local.sin_port) != Server.Port())
+                continue;
+            length = sizeof peer;
+            if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+                continue; // the listening socket
+            int noDelay = 0;
+            length = sizeof noDelay;
+            QCOMPARE(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+            QVERIFY(noDelay != 0);
+            ++checked;
+        }
+        QVERIFY(checked >= 1);
+    }
+
+    void portSearchGivesUp()
+    {
+        THelpServer server;
+        QList<int> ports;
+        try {
+            server.ActivateHTTPServer([&](int APort) {
+                ports.append(APort);
+                return false;
+            });
+            QFAIL("no error raised");
+        } catch (const EHelpServer &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Cannot find a free TCP/IP port."));
+        }
+        QCOMPARE(ports.size(), 1002);
+        for (const int port : ports)
+            QVERIFY(port >= 10000 && port <= 60000);
+        QVERIFY(QSet<int>(ports.begin(), ports.end()).size() > 900); // random, not one port again
+        QVERIFY(!server.Active());
+        QCOMPARE(server.Port(), 0);
+    }
+
+    void portSearchSkipsTakenPorts()
+    {
+        THelpServer server;
+        int tries = 0;
+        server.ActivateHTTPServer([&](int APort) {
+            // The first tries meet the port the other server holds.
+            return server.BindToPort(++tries <= 5 ? Server.Port() : APort);
+        });
+        QVERIFY(tries >= 6);
+        QVERIFY(server.Active());
+        QVERIFY(server.Port() != Server.Port());
+        httplib::Client client("127.0.0.1", server.Port());
+        const httplib::Result result = client.Get("/css/style.css");
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("address");
+        const QString header = QStringLiteral("http://127.0.0.1:23456/");
+        QTest::newRow("page") << "help://options.html" << header + "options.html";
+        QTest::newRow("picture") << "help://images/content/main_w.jpg" << header + "images/content/main_w.jpg";
+        QTest::newRow("start") << "help://" << header;
+        QTest::newRow("web site") << "https://www.example.com/x.html" << "https://www.example.com/x.html";
+        QTest::newRow("other port") << "http://127.0.0.1:23457/options.html"
+                                    << "http://127.0.0.1:23457/options.html";
+    }
+
+    void addresses()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, address);
+        const QString header = QStringLiteral("http://127.0.0.1:23456/");
+        QCOMPARE(HelpLocationToAddress(location, header), address);
+        QCOMPARE(HelpAddressToLocation(address, header), location);
+    }
+
+private:
+    THelpServer Server;
+};
+
+QTEST_GUILESS_MAIN(TestHelpServer)
+#include "tst_helpserver.moc"
