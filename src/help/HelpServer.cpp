@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -56,10 +57,24 @@ void SetNotFound(const std::string &APath, httplib::Response &AResponse)
                           HtmlType);
 }
 
+// The library listens with a backlog of 5: a browser opening its
+// connections at once overflows that, and a refused connection is retried
+// only a second later. Linux takes a second listen() as a new backlog.
+class TLoopbackServer : public httplib::Server {
+public:
+    bool BindToPort(int APort)
+    {
+        if (!bind_to_port(Loopback, APort))
+            return false;
+        ::listen(svr_sock_, SOMAXCONN);
+        return true;
+    }
+};
+
 } // namespace
 
 struct THelpServer::TPrivate {
-    httplib::Server Server;
+    TLoopbackServer Server;
     THelpControl Control{Server};
     std::thread Listener;
     int Port = 0;
@@ -95,7 +110,7 @@ THelpServer::~THelpServer()
 
 bool THelpServer::BindToPort(int APort)
 {
-    return d->Server.bind_to_port(Loopback, APort);
+    return d->Server.BindToPort(APort);
 }
 
 void THelpServer::ActivateHTTPServer(const TPortBinder &ABind)

@@ -81,8 +81,11 @@ void TVersionChecker::ReplyFinished()
 {
     QNetworkReply *reply = std::exchange(FReply, nullptr);
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::NoError)
-        FLastVersion = ParseVersionDocument(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError) {
+        const QByteArray document = reply->read(MaxDocumentSize + 1);
+        if (document.size() <= MaxDocumentSize)
+            FLastVersion = ParseVersionDocument(document);
+    }
     if (!FLastVersion.isEmpty() && IsNewerVersion(FLastVersion, FCurrentVersion))
         emit NewerVersion(FLastVersion);
     emit Checked();
