@@ -1,0 +1,432 @@
+#include "OptionsForm.h"
+
+#include "ActionIcons.h"
+#include "Configuration.h"
+#include "LanguageFlags.h"
+#include "MainForm.h"
+#include "Resources.h"
+#include "SerialPortList.h"
+#include "ShellDialogs.h"
+#include "ToolWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString BaudRates[] = {QStringLiteral("1200 bps"), QStringLiteral("9600 bps")};
+
+// A language of the list: its flag, stretched to the item's height, and its
+// name beside it, centred vertically.
+class TLanguageItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const override
+    {
+        QStyleOptionViewItem option = AnOption;
+        initStyleOption(&option, AnIndex);
+        const QString text = option.text;
+        option.text.clear();
+        option.icon = QIcon();
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, option.widget);
+
+        const QRect rect = AnOption.rect;
+        int textLeft = rect.left() + 2;
+        if (AnIndex.row() >= 0 && AnIndex.row() < LanguageCount && !LanguageFlag[AnIndex.row()].isNull()) {
+            const QImage &flag = LanguageFlag[AnIndex.row()];
+            APainter->drawImage(QRect(rect.left(), rect.top(), flag.width(), rect.height()), flag);
+            textLeft = rect.left() + flag.width() + 2;
+        }
+        APainter->save();
+        APainter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+        APainter->drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, text);
+        APainter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(AnOption, AnIndex);
+        return {size.width() + 34, std::max(16, AnOption.fontMetrics.height() + 2)};
+    }
+};
+
+} // namespace
+
+void TDropDownComboBox::showPopup()
+{
+    emit DropDown();
+    QComboBox::showPopup();
+}
+
+QCheckBox *TOptionsForm::AddCheckBox(const char *AName, TStringParameter *TConfiguration::*AnOption)
+{
+    auto *box = new QCheckBox;
+    box->setObjectName(QLatin1String(AName));
+    FOptionBoxes.push_back({box, AnOption});
+    return box;
+}
+
+TOptionsForm::TOptionsForm()
+    : TChildForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop)
+{
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowIcon(ActionIcon(16));
+    auto *content = new QWidget;
+
+    ToolBar = new QToolBar(content);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(32, 32));
+    ProfilesPopupMenu = new QMenu(this);
+    ProfilesPopupMenu->setObjectName(QStringLiteral("ProfilesPopupMenu"));
+    ProfilesToolButton = new QToolButton(content);
+    ProfilesToolButton->setObjectName(QStringLiteral("ProfilesToolButton"));
+    ProfilesToolButton->setIcon(ActionIcon(10));
+    ProfilesToolButton->setIconSize(QSize(32, 32));
+    ProfilesToolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ProfilesToolButton->setMenu(ProfilesPopupMenu);
+    ProfilesToolButton->setPopupMode(QToolButton::InstantPopup);
+    if (MainForm) {
+        ToolBar->addAction(MainForm->SaveToFileAction);
+        ToolBar->addSeparator();
+        ToolBar->addWidget(ProfilesToolButton);
+        ToolBar->addSeparator();
+        ToolBar->addAction(MainForm->HelpOptionsAction);
+        ToolBar->addSeparator();
+        ToolBar->addAction(MainForm->FormExitAction);
+    } else {
+        ToolBar->addWidget(ProfilesToolButton);
+    }
+
+    const auto group = [content](const char *AName, QLayout *ALayout) {
+        auto *box = new QGroupBox(content);
+        box->setObjectName(QLatin1String(AName));
+        box->setLayout(ALayout);
+        return box;
+    };
+
+    auto *permissions = new QVBoxLayout;
+    for (QCheckBox *box :
+         {PermissionAnalogOutputSelectionCheckBox = AddCheckBox("PermissionAnalogOutputSelectionCheckBox",
+                                                                &TConfiguration::AnalogOutputSelectionEnabled),
+          PermissionAnalogInputSelectionCheckBox = AddCheckBox("PermissionAnalogInputSelectionCheckBox",
+                                                               &TConfiguration::AnalogInputSelectionEnabled),
+          PermissionLinearAnalogInputCheckBox =
+              AddCheckBox("PermissionLinearAnalogInputCheckBox", &TConfiguration::LinearAnalogInputEnabled),
+          PermissionManualModeCheckBox =
+              AddCheckBox("PermissionManualModeCheckBox", &TConfiguration::ManualModeEnabled),
+          PermissionCalibrationCheckBox =
+              AddCheckBox("PermissionCalibrationCheckBox", &TConfiguration::CalibrationEnabled),
+          PermissionFineAdjustmentCheckBox =
+              AddCheckBox("PermissionFineAdjustmentCheckBox", &TConfiguration::FineAdjustmentEnabled),
+          PermissionCheckNewerVersionCheckBox =
+              AddCheckBox("PermissionCheckNewerVersionCheckBox", &TConfiguration::CheckNewerVersionEnabled)})
+        permissions->addWidget(box);
+    permissions->addStretch();
+    PermissionGroupBox = group("PermissionGroupBox", permissions);
+
+    auto *suppress = new QVBoxLayout;
+    for (QCheckBox *box :
+         {SuppressCalibrationConfirmCheckBox = AddCheckBox("SuppressCalibrationConfirmCheckBox",
+                                                           &TConfiguration::SuppressCalibrationConfirmation),
+          SuppressFileLoadConfirmCheckBox = AddCheckBox("SuppressFileLoadConfirmCheckBox",
+                                                        &TConfiguration::SuppressFileLoadChangeConfirmation),
+          SuppressTransmitterLoadCheckBox = AddCheckBox("SuppressTransmitterLoadCheckBox",
+                                                        &TConfiguration::SuppressTransmitterLoadChangeConfirmation),
+          SuppressDefaultsConfirmationCheckBox =
+              AddCheckBox("SuppressDefaultsConfirmationCheckBox", &TConfiguration::SuppressDefaultsConfirmation),
+          SuppressInDataAcquisitionCheckBox =
+              AddCheckBox("SuppressInDataAcquisitionCheckBox", &TConfiguration::SuppressInDataAcquisition)})
+        suppress->addWidget(box);
+    suppress->addStretch();
+    SuppressGroupBox = group("SuppressGroupBox", suppress);
+
+    auto *exit = new QHBoxLayout;
+    WorkFileCheckBox = AddCheckBox("WorkFileCheckBox", &TConfiguration::KeepWorkFile);
+    AutoSaveCheckBox = AddCheckBox("AutoSaveCheckBox", &TConfiguration::KeepChanges);
+    exit->addWidget(WorkFileCheckBox, 1);
+    exit->addWidget(AutoSaveCheckBox, 1);
+    ExitGroupBox = group("ExitGroupBox", exit);
+
+    auto *communication = new QGridLayout;
+    PortLabel = new QLabel;
+    PortLabel->setObjectName(QStringLiteral("PortLabel"));
+    PortComboBox = new TDropDownComboBox;
+    PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
+    PortComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    PortComboBox->setMinimumContentsLength(14);
+    BaudRateLabel = new QLabel;
+    BaudRateLabel->setObjectName(QStringLiteral("BaudRateLabel"));
+    BaudRateComboBox = new QComboBox;
+    BaudRateComboBox->setObjectName(QStringLiteral("BaudRateComboBox"));
+    for (const QString &rate : BaudRates)
+        BaudRateComboBox->addItem(rate);
+    UseDOSNamesCheckBox = AddCheckBox("UseDOSNamesCheckBox", &TConfiguration::UseDOSNames);
+    communication->addWidget(PortLabel, 0, 0);
+    communication->addWidget(PortComboBox, 0, 1);
+    communication->addWidget(BaudRateLabel, 1, 0);
+    communication->addWidget(BaudRateComboBox, 1, 1);
+    communication->addWidget(UseDOSNamesCheckBox, 2, 0, 1, 2);
+    communication->setColumnStretch(1, 1);
+    communication->setRowStretch(3, 1);
+    CommunicationGroupBox = group("CommunicationGroupBox", communication);
+
+    auto *language = new QGridLayout;
+    LanguageLabel = new QLabel;
+    LanguageLabel->setObjectName(QStringLiteral("LanguageLabel"));
+    LanguageComboBox = new QComboBox;
+    LanguageComboBox->setObjectName(QStringLiteral("LanguageComboBox"));
+    LanguageComboBox->setItemDelegate(new TLanguageItemDelegate(LanguageComboBox));
+    LanguageComboBox->setIconSize(QSize(32, 16));
+    language->addWidget(LanguageLabel, 0, 0);
+    language->addWidget(LanguageComboBox, 0, 1);
+    language->setColumnStretch(1, 1);
+    language->setRowStretch(1, 1);
+    LanguageGroupBox = group("LanguageGroupBox", language);
+
+    auto *workDirectory = new QHBoxLayout;
+    WorkFolderEdit = new QLineEdit;
+    WorkFolderEdit->setObjectName(QStringLiteral("WorkFolderEdit"));
+    WorkFolderEdit->setEnabled(false);
+    WorkFolderButton = new QPushButton(QStringLiteral("&..."));
+    WorkFolderButton->setObjectName(QStringLiteral("WorkFolderButton"));
+    ClearWorkFolderButton = new QPushButton(QStringLiteral("&x"));
+    ClearWorkFolderButton->setObjectName(QStringLiteral("ClearWorkFolderButton"));
+    for (QPushButton *button : {WorkFolderButton, ClearWorkFolderButton})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    workDirectory->addWidget(WorkFolderEdit, 1);
+    workDirectory->addWidget(WorkFolderButton);
+    workDirectory->addWidget(ClearWorkFolderButton);
+    WorkDirectoryGroupBox = group("WorkDirectoryGroupBox", workDirectory);
+
+    PortLabel->setBuddy(PortComboBox);
+    BaudRateLabel->setBuddy(BaudRateComboBox);
+    LanguageLabel->setBuddy(LanguageComboBox);
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(8, 4, 8, 8);
+    grid->addWidget(PermissionGroupBox, 0, 0);
+    grid->addWidget(SuppressGroupBox, 0, 1);
+    grid->addWidget(ExitGroupBox, 1, 0, 1, 2);
+    grid->addWidget(CommunicationGroupBox, 2, 0);
+    grid->addWidget(LanguageGroupBox, 2, 1);
+    grid->addWidget(WorkDirectoryGroupBox, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addLayout(grid);
+    setWidget(content);
+
+    for (const TOptionBox &option : FOptionBoxes)
+        if (option.Box != UseDOSNamesCheckBox)
+            connect(option.Box, &QCheckBox::toggled, this, &TOptionsForm::CheckBoxClick);
+    connect(UseDOSNamesCheckBox, &QCheckBox::toggled, this, &TOptionsForm::UseDOSNamesCheckBoxClick);
+    // Only the user's choices count: refilling the lists is no change.
+    connect(PortComboBox, &QComboBox::activated, this, &TOptionsForm::CheckBoxClick);
+    connect(BaudRateComboBox, &QComboBox::activated, this, &TOptionsForm::CheckBoxClick);
+    connect(LanguageComboBox, &QComboBox::activated, this, &TOptionsForm::LanguageComboBoxChange);
+    connect(PortComboBox, &TDropDownComboBox::DropDown, this, &TOptionsForm::UpdatePortCombo);
+    connect(WorkFolderButton, &QPushButton::clicked, this, &TOptionsForm::WorkFolderButtonClick);
+    connect(ClearWorkFolderButton, &QPushButton::clicked, this, &TOptionsForm::ClearWorkFolderButtonClick);
+
+    if (MainForm) {
+        connect(this, &TOptionsForm::OptionsChanged, MainForm, &TMainForm::OptionsFormChange);
+        connect(this, &TOptionsForm::LanguageChanged, MainForm, &TMainForm::OptionsFormLanguageChange);
+        connect(MainForm, &TMainForm::ComPortLockChanged, this, &TOptionsForm::SetPortLocked);
+        connect(ProfilesPopupMenu, &QMenu::aboutToShow, MainForm,
+                [this] { MainForm->ProfilesMenuCheck(ProfilesPopupMenu); });
+        SetPortLocked(MainForm->ComPortLocked());
+        MainForm->CreateProfilesMenu(ProfilesPopupMenu);
+    }
+    Created();
+}
+
+TOptionsForm::~TOptionsForm()
+{
+    if (MainForm)
+        MainForm->DestroyProfilesMenu(ProfilesPopupMenu);
+}
+
+void TOptionsForm::UpdateResources()
+{
+    setWindowTitle(OptionsForm_Caption);
+    ProfilesToolButton->setText(OptionsForm_ProfileToolButton_Caption);
+    ProfilesToolButton->setToolTip(OptionsForm_ProfileToolButton_Hint);
+    ProfilesToolButton->setAccessibleName(OptionsForm_ProfileToolButton_Caption);
+    const std::pair<QWidget *, const QString *> captions[] = {
+        {PermissionGroupBox, &OptionsForm_PermissionGroupBox_Caption},
+        {PermissionAnalogOutputSelectionCheckBox, &OptionsForm_PermissionAnalogOutputSelectionCheckBox_Caption},
+        {PermissionAnalogInputSelectionCheckBox, &OptionsForm_PermissionAnalogInputSelectionCheckBox_Caption},
+        {PermissionLinearAnalogInputCheckBox, &OptionsForm_PermissionLinearAnalogInputCheckBox_Caption},
+        {PermissionManualModeCheckBox, &OptionsForm_PermissionManualModeCheckBox_Caption},
+        {PermissionCalibrationCheckBox, &OptionsForm_PermissionCalibrationCheckBox_Caption},
+        {PermissionFineAdjustmentCheckBox, &OptionsForm_PermissionFineAdjustmentCheckBox_Caption},
+        {PermissionCheckNewerVersionCheckBox, &OptionsForm_PermissionCheckNewerVersionCheckBox_Caption},
+        {SuppressGroupBox, &OptionsForm_SuppressGroupBox_Caption},
+        {SuppressCalibrationConfirmCheckBox, &OptionsForm_SuppressCalibrationConfirmCheckBox_Caption},
+        {SuppressFileLoadConfirmCheckBox, &OptionsForm_SuppressFileLoadConfirmCheckBox_Caption},
+        {SuppressTransmitterLoadCheckBox, &OptionsForm_SuppressTransmitterLoadCheckBox_Caption},
+        {SuppressDefaultsConfirmationCheckBox, &OptionsForm_SuppressDefaultsConfirmationCheckBox_Caption},
+        {SuppressInDataAcquisitionCheckBox, &OptionsForm_SuppressInDataAcquisitionCheckBox_Caption},
+        {ExitGroupBox, &OptionsForm_ExitGroupBox_Caption},
+        {WorkFileCheckBox, &OptionsForm_WorkFileCheckBox_Caption},
+        {AutoSaveCheckBox, &OptionsForm_AutoSaveCheckBox_Caption},
+        {CommunicationGroupBox, &OptionsForm_CommunicationGroupBox_Caption},
+        {PortLabel, &OptionsForm_PortLabel_Caption},
+        {BaudRateLabel, &OptionsForm_BaudRateLabel_Caption},
+        {UseDOSNamesCheckBox, &OptionsForm_UseDOSNamesCheckBox_Caption},
+        {LanguageGroupBox, &OptionsForm_LanguageGroupBox_Caption},
+        {LanguageLabel, &OptionsForm_LanguageLabel_Caption},
+        {WorkDirectoryGroupBox, &OptionsForm_WorkDirectoryGroupBox_Caption},
+    };
+    for (const auto &[widget, caption] : captions) {
+        if (auto *box = qobject_cast<QGroupBox *>(widget))
+            box->setTitle(*caption);
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(*caption);
+        else
+            static_cast<QCheckBox *>(widget)->setText(*caption);
+    }
+    WorkFolderEdit->setAccessibleName(OptionsForm_WorkDirectoryGroupBox_Caption);
+    WorkFolderButton->setToolTip(OptionsForm_SelectWorkDirectory);
+    WorkFolderButton->setAccessibleName(OptionsForm_SelectWorkDirectory);
+    ClearWorkFolderButton->setToolTip(OptionsForm_ClearWorkFolderButton_Hint);
+    ClearWorkFolderButton->setAccessibleName(OptionsForm_ClearWorkFolderButton_Hint);
+
+    {
+        FUpdateState = true;
+        const auto done = qScopeGuard([this] { FUpdateState = false; });
+        QStringList names;
+        Configuration->Language->PutValues(names);
+        LanguageComboBox->clear();
+        for (int index = 0; index < names.size(); ++index) {
+            const bool hasFlag = index < LanguageCount && !LanguageFlag[index].isNull();
+            LanguageComboBox->addItem(hasFlag ? QIcon(QPixmap::fromImage(LanguageFlag[index])) : QIcon(),
+                                      names[index]);
+        }
+    }
+    UpdateContent();
+    FitToolWindow(this);
+}
+
+void TOptionsForm::UpdateContent()
+{
+    FUpdateState = true;
+    const auto done = qScopeGuard([this] { FUpdateState = false; });
+    for (const TOptionBox &option : FOptionBoxes)
+        option.Box->setChecked((Configuration->*option.Option)->IsSetYes());
+    const TStringParameter *folder = Configuration->WorkFolder;
+    WorkFolderEdit->setText(folder->IsSetValue() ? folder->Value() : QString());
+    UpdatePortCombo();
+    const TStringParameter *rate = Configuration->BaudRate;
+    const int rateIndex = rate->IsSetValue() ? BaudRateComboBox->findText(rate->Value()) : -1;
+    BaudRateComboBox->setCurrentIndex(rateIndex < 0 ? 0 : rateIndex);
+    LanguageComboBox->setCurrentIndex(LanguageComboBox->findText(Configuration->Language->SymbolicValueName()));
+}
+
+void TOptionsForm::UpdatePortCombo()
+{
+    TPortEntries entries;
+    SerialPortList.GetAvailablePorts(entries);
+    QString selected;
+    const TStringParameter *port = Configuration->ComPort;
+    if (port->IsSetValue()) {
+        try {
+            if (const TSerialPort *present = SerialPortList.GetPortByName(port->Value()))
+                selected = present->PortName();
+        } catch (const ESerialPort &) {
+            // Not a port name: nothing is selected.
+        }
+    }
+    // Each item carries its port's COM name rather than the port object,
+    // which a later refresh of the port list may free.
+    PortComboBox->setUpdatesEnabled(false);
+    PortComboBox->clear();
+    for (const TPortEntry &entry : entries)
+        PortComboBox->addItem(entry.Text, entry.Port->PortName());
+    PortComboBox->setCurrentIndex(selected.isEmpty() ? -1 : PortComboBox->findData(selected));
+    PortComboBox->view()->setMinimumWidth(PortComboBox->view()->sizeHintForColumn(0) + 8);
+    PortComboBox->setUpdatesEnabled(true);
+}
+
+void TOptionsForm::Grab()
+{
+    TChildForm::Grab();
+    for (const TOptionBox &option : FOptionBoxes) {
+        TStringParameter *parameter = Configuration->*option.Option;
+        if (option.Box->isChecked())
+            parameter->SetYes();
+        else
+            parameter->ClearValue();
+    }
+    if (WorkFolderEdit->text().isEmpty())
+        Configuration->WorkFolder->ClearValue();
+    else
+        Configuration->WorkFolder->SetValue(WorkFolderEdit->text());
+    if (PortComboBox->currentIndex() < 0)
+        Configuration->ComPort->ClearValue();
+    else
+        Configuration->ComPort->SetValue(PortComboBox->currentData().toString());
+    Configuration->BaudRate->SetValue(BaudRateComboBox->currentText());
+    if (LanguageComboBox->currentIndex() >= 0)
+        Configuration->Language->SetIndex(LanguageComboBox->currentIndex());
+}
+
+void TOptionsForm::CheckBoxClick()
+{
+    if (!FUpdateState)
+        emit OptionsChanged();
+}
+
+void TOptionsForm::UseDOSNamesCheckBoxClick()
+{
+    CheckBoxClick();
+    // The port list follows the option only once the main window took it in.
+    if (!FUpdateState)
+        UpdatePortCombo();
+}
+
+void TOptionsForm::LanguageComboBoxChange()
+{
+    if (!FUpdateState)
+        emit LanguageChanged();
+}
+
+void TOptionsForm::WorkFolderButtonClick()
+{
+    const QString folder = Dialogs().ChooseFolder(OptionsForm_SelectWorkDirectory, WorkFolderEdit->text());
+    if (!folder.isEmpty())
+        WorkFolderEdit->setText(folder);
+    CheckBoxClick();
+}
+
+void TOptionsForm::ClearWorkFolderButtonClick()
+{
+    WorkFolderEdit->clear();
+    CheckBoxClick();
+}
+
+void TOptionsForm::SetPortLocked(bool ALocked)
+{
+    PortComboBox->setEnabled(!ALocked);
+    BaudRateComboBox->setEnabled(!ALocked);
+}

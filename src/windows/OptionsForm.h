@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ChildForm.h"
+
+#include <QComboBox>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class TConfiguration;
+
+// A drop-down list that tells before it opens, so that its items can be
+// made current first.
+class TDropDownComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+signals:
+    void DropDown();
+};
+
+// The options window: the program's options, each change taken into the
+// configuration at once (there is no OK or Cancel), the serial port and its
+// speed, the work folder, the language, and a copy of the profiles menu.
+class TOptionsForm : public TChildForm {
+    Q_OBJECT
+public:
+    TOptionsForm();
+    ~TOptionsForm() override;
+
+    void UpdateContent() override;
+    void UpdateResources() override;
+    void Grab() override;
+    // Refills the port list and selects the port of the ComPort option.
+    void UpdatePortCombo();
+
+signals:
+    // The user changed an option / chose another language. Connected to the
+    // main window, which takes the values in.
+    void OptionsChanged();
+    void LanguageChanged();
+
+private:
+    void CheckBoxClick();
+    void UseDOSNamesCheckBoxClick();
+    void LanguageComboBoxChange();
+    void WorkFolderButtonClick();
+    void ClearWorkFolderButtonClick();
+    void SetPortLocked(bool ALocked);
+
+    QCheckBox *AddCheckBox(const char *AName, TStringParameter *TConfiguration::*AnOption);
+
+    // True while UpdateContent fills the controls: their changes are not the
+    // user's and are not reported.
+    bool FUpdateState = false;
+
+    struct TOptionBox {
+        QCheckBox *Box;
+        TStringParameter *TConfiguration::*Option;
+    };
+    std::vector<TOptionBox> FOptionBoxes;
+
+    QToolBar *ToolBar;
+    QToolButton *ProfilesToolButton;
+    QMenu *ProfilesPopupMenu;
+    QGroupBox *PermissionGroupBox, *SuppressGroupBox, *ExitGroupBox, *CommunicationGroupBox,
+        *LanguageGroupBox, *WorkDirectoryGroupBox;
+    QCheckBox *PermissionAnalogOutputSelectionCheckBox, *PermissionAnalogInputSelectionCheckBox,
+        *PermissionLinearAnalogInputCheckBox, *PermissionManualModeCheckBox, *PermissionCalibrationCheckBox,
+        *PermissionFineAdjustmentCheckBox, *PermissionCheckNewerVersionCheckBox;
+    QCheckBox *SuppressCalibrationConfirmCheckBox, *SuppressFileLoadConfirmCheckBox,
+        *SuppressTransmitterLoadCheckBox, *SuppressDefaultsConfirmationCheckBox, *SuppressInDataAcquisitionCheckBox;
+    QCheckBox *WorkFileCheckBox, *AutoSaveCheckBox, *UseDOSNamesCheckBox;
+    QLabel *PortLabel, *BaudRateLabel, *LanguageLabel;
+    TDropDownComboBox *PortComboBox;
+    QComboBox *BaudRateComboBox, *LanguageComboBox;
+    QLineEdit *WorkFolderEdit;
+    QPushButton *WorkFolderButton, *ClearWorkFolderButton;
+};
