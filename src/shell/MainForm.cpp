@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -189,9 +190,11 @@ public:
             throw;
         }
     }
+    // The end of the bracket reports the changes while the flag still holds,
+    // so that copying window values does not refresh the windows.
     ~TGrabBracket() noexcept(false)
     {
-        FGrabbing = false;
+        const auto Reset = qScopeGuard([this] { FGrabbing = false; });
         if (std::uncaught_exceptions() > FExceptions) {
             try {
                 Configuration->UpdateEnd();
@@ -747,8 +750,14 @@ TMonitorFormBase *TMainForm::MonitorForm() const
 void TMainForm::ChildFormCreate(TChildForm *AForm)
 {
     d->Forms[AForm->Kind()] = AForm;
+    // A window placed from its options keeps that place; others are placed
+    // by the MDI area.
+    const bool Placed = AForm->testAttribute(Qt::WA_Moved);
+    const QPoint Place = AForm->pos();
     d->MdiArea->addSubWindow(AForm);
     AForm->show();
+    if (Placed)
+        AForm->move(Place);
     if (AForm->Kind() == cfOutputCalibration) {
         connect(static_cast<TOutputCalibrationFormBase *>(AForm), &TOutputCalibrationFormBase::StateChange, this,
                 &TMainForm::OutputConfigurationFormStateChange);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ShellDialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers the program's questions and file dialogs from a script and records
+// what was shown, so main-window tests run without modal loops. Installed
+// for its lifetime.
+class TScriptedDialogs : public TShellDialogs {
+public:
+    TScriptedDialogs() { SetDialogs(this); }
+    ~TScriptedDialogs() override { SetDialogs(nullptr); }
+
+    // Answers to Confirm, in turn; without one left, Cancel.
+    QList<TAnswer> Answers;
+    // Files chosen in the file dialogs, in turn; an empty entry or none left
+    // cancels.
+    QStringList Files;
+
+    QStringList Questions;
+    QStringList Informations;
+    QStringList Errors;
+    // One entry per file dialog: its title, folder and proposed name.
+    struct TFileDialog {
+        QString Title, Folder, Filter, ProposedName;
+        bool Save;
+    };
+    QList<TFileDialog> FileDialogs;
+    QList<QUrl> OpenedUrls;
+
+    TAnswer Confirm(const QString &AText, TButtons AButtons) override
+    {
+        Questions.append(AText);
+        if (!Answers.isEmpty())
+            return Answers.takeFirst();
+        return AButtons == dbYesNo ? daNo : daCancel;
+    }
+    void Inform(const QString &AText) override { Informations.append(AText); }
+    void ShowError(const QString &AText) override { Errors.append(AText); }
+    QString ChooseOpenFile(const QString &ATitle, const QString &AFolder, const QString &AFilter,
+                           const QString &AProposedName) override
+    {
+        FileDialogs.append({ATitle, AFolder, AFilter, AProposedName, false});
+        return Files.isEmpty() ? QString() : Files.takeFirst();
+    }
+    QString ChooseSaveFile(const QString &ATitle, const QString &AFolder, const QString &AFilter,
+                           const QString &AProposedName) override
+    {
+        FileDialogs.append({ATitle, AFolder, AFilter, AProposedName, true});
+        return Files.isEmpty() ? QString() : Files.takeFirst();
+    }
+    QString ChooseFolder(const QString &, const QString &) override
+    {
+        return Files.isEmpty() ? QString() : Files.takeFirst();
+    }
+    bool OpenUrl(const QUrl &AnUrl) override
+    {
+        OpenedUrls.append(AnUrl);
+        return true;
+    }
+};

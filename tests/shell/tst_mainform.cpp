@@ -1,0 +1,856 @@
+// The main window as a user meets it: commands and their enabling, the port
+// and profile menus, the status bar, the caption, the start-up, the File
+// commands with the unsaved-changes guard, the working windows' protocol and
+// the language switch. Message boxes and file dialogs are answered by
+// TScriptedDialogs.
+
+#include "Application.h"
+#include "Configuration.h"
+#include "ExceptionText.h"
+#include "MainForm.h"
+#include "MainFormPrivate.h"
+#include "Resources.h"
+#include "ScriptedDialogs.h"
+#include "SimulatorProcess.h"
+#include "StatusPanel.h"
+#include "TestForms.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QMenu *FindMenu(TMainForm &AForm, const char *AName)
+{
+    return AForm.findChild<QMenu *>(QLatin1String(AName));
+}
+
+void WriteFile(const QString &AFileName, const QByteArray &AContent)
+{
+    QFile File(AFileName);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(AContent);
+}
+
+QByteArray ReadFile(const QString &AFileName)
+{
+    QFile File(AFileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TMainFormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TConfigurationModule> FModule;
+    std::unique_ptr<TScriptedDialogs> FDialogs;
+    std::unique_ptr<TMainForm> FForm;
+    QTemporaryDir FDir;
+
+    QString FilePath(const QString &AName) const { return FDir.filePath(AName); }
+
+    // A work file with the given extra lines over the creation defaults.
+    QString WorkFile(const QString &AName, const QStringList &ALines = {})
+    {
+        const QString Name = FilePath(AName);
+        TConfiguration Other;
+        Other.SetValue(ALines + Other.GetValue(false));
+        Other.SaveCopyToFile(Name);
+        return Name;
+    }
+
+    // The main window with every window kind's test factory.
+    void RegisterTestForms()
+    {
+        FForm->SetChildFormFactory(cfConfiguration, [] {
+            return new TPlainForm(cfConfiguration, Configuration->ConfigurationFormLeft,
+                                  Configuration->ConfigurationFormTop);
+        });
+        FForm->SetChildFormFactory(cfOutputCalibration, [] {
+            return new TTestCalibrationForm(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
+                                            Configuration->OutputCalibrationFormTop);
+        });
+        FForm->SetChildFormFactory(cfOptions, [] {
+            return new TPlainForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop);
+        });
+        FForm->SetChildFormFactory(cfMonitor, [] {
+            return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
+        });
+        FForm->SetChildFormFactory(cfHelp, [] {
+            return new TPlainForm(cfHelp, Configuration->HelpFormLeft, Configuration->HelpFormTop);
+        });
+    }
+
+    // Starts the window as the program does: shown, start-up work done.
+    void Start()
+    {
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(FDir.isValid());
+        SelectLanguage(QStringLiteral("english"));
+        FModule = std::make_unique<TConfigurationModule>();
+        FDialogs = std::make_unique<TScriptedDialogs>();
+        RememberWorkFile(QString());
+        FForm = std::make_unique<TMainForm>();
+        Configuration->CheckNewerVersionEnabled->ClearValue();
+        Configuration->SetModified(false);
+    }
+
+    void cleanup()
+    {
+        FForm.reset();
+        FDialogs.reset();
+        FModule.reset();
+    }
+
+    void commandList()
+    {
+        const QList<QAction *> All = FForm->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+        QStringList Names;
+        for (QAction *Action : All)
+            if (!Action->objectName().isEmpty())
+                Names.append(Action->objectName());
+        QCOMPARE(Names.size(), 33);
+        QCOMPARE(FForm->Actions(QStringLiteral("Communication")).size(), 10);
+        QCOMPARE(FForm->Actions(QStringLiteral("File")).size(), 5);
+        QCOMPARE(FForm->Actions(QStringLiteral("Windows")).size(), 8);
+        QCOMPARE(FForm->SaveToFileAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(FForm->PVAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+        QCOMPARE(FForm->ApplicationExitAction->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
+        QVERIFY(!FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
+        QVERIFY(!FForm->OutputCalibrateAction->isEnabled());
+        for (QAction *Action : FForm->Actions(QStringLiteral("Communication")))
+            QVERIFY2(Action->isCheckable(), qPrintable(Action->objectName()));
+        Start();
+        // Every command the user can reach has its text, tool tip and picture.
+        for (QAction *Action : FForm->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (Action->objectName().startsWith(QLatin1String("SaveAnalogOutput")) || Action->objectName().isEmpty())
+                continue;
+            QVERIFY2(!Action->text().isEmpty(), qPrintable(Action->objectName()));
+            QVERIFY2(!Action->toolTip().isEmpty(), qPrintable(Action->objectName()));
+            QVERIFY2(!Action->icon().isNull(), qPrintable(Action->objectName()));
+        }
+        // A hint's long part goes to the status bar, its short part is the tip.
+        QCOMPARE(FForm->AutoModeAction->toolTip(), QStringLiteral("Switch to auto mode"));
+        QCOMPARE(FForm->AutoModeAction->statusTip(),
+                 QStringLiteral("Auto mode - Transmitter output depends on the input"));
+    }
+
+    void enablingFollowsOptions_data()
+    {
+        QTest::addColumn<bool>("manualMode");
+        QTest::addColumn<bool>("calibration");
+        QTest::addColumn<bool>("fineAdjustment");
+        QTest::newRow("all on") << true << true << true;
+        QTest::newRow("manual mode off") << false << true << false;
+        QTest::newRow("calibration and fine adjustment off") << true << false << false;
+        QTest::newRow("only fine adjustment") << false << false << true;
+    }
+
+    void enablingFollowsOptions()
+    {
+        QFETCH(bool, manualMode);
+        QFETCH(bool, calibration);
+        QFETCH(bool, fineAdjustment);
+        RegisterTestForms();
+        Start();
+        Configuration->ManualModeEnabled->SetYes();
+        FForm->OutputCalibrationFormAction->trigger();
+        QVERIFY(FForm->OutputCalibrationForm());
+
+        const auto Switch = [](TStringParameter *AParameter, bool AOn) {
+            if (AOn)
+                AParameter->SetYes();
+            else
+                AParameter->ClearValue();
+        };
+        Switch(Configuration->ManualModeEnabled, manualMode);
+        Switch(Configuration->CalibrationEnabled, calibration);
+        Switch(Configuration->FineAdjustmentEnabled, fineAdjustment);
+        FForm->UpdateContent();
+        QCOMPARE(FForm->AutoModeAction->isEnabled(), manualMode);
+        QCOMPARE(FForm->OutputSetAction->isEnabled(), manualMode);
+        QCOMPARE(FForm->OutputCalibrationFormAction->isEnabled(), manualMode);
+        QCOMPARE(FForm->OutputCalibrateAction->isVisible(), calibration);
+        QCOMPARE(FForm->LoadOutputCalibrationFromTransmitterAction->isVisible(), fineAdjustment);
+        // Without manual mode the calibration window closes.
+        QTRY_COMPARE(FForm->OutputCalibrationForm() != nullptr, manualMode);
+    }
+
+    void portMenuListsPortsWithCurrentChecked()
+    {
+        TSimulatorProcess Simulator({QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"),
+                                     QStringLiteral("COM7")});
+        QVERIFY(!Simulator.Path().isEmpty());
+        Start();
+        QMenu *Configuration_ = FindMenu(*FForm, "ConfigurationComMenu");
+        QVERIFY(Configuration_);
+        QMenu *ConfigurationMenu = qobject_cast<QMenu *>(Configuration_->menuAction()->associatedObjects().value(0));
+        QVERIFY(ConfigurationMenu);
+
+        const auto PortItem = [&]() -> QAction * {
+            for (QAction *Item : Configuration_->actions())
+                if (Item->text().contains(QLatin1String("COM7")))
+                    return Item;
+            return nullptr;
+        };
+        Configuration->ComPort->ClearValue();
+        emit ConfigurationMenu->aboutToShow();
+        QAction *Item = PortItem();
+        QVERIFY(Item);
+        QVERIFY(!Item->isChecked());
+
+        Item->trigger();
+        QCOMPARE(Configuration->ComPort->Value(), QStringLiteral("COM7"));
+        QCOMPARE(FForm->statusBar()->findChild<QLabel *>(QStringLiteral("PortPanel"))->text(), QStringLiteral("COM7"));
+        emit ConfigurationMenu->aboutToShow();
+        QVERIFY(PortItem() && PortItem()->isChecked());
+
+        // While an operation holds the port open, the port cannot be changed.
+        Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
+        QSignalSpy Lock(FForm.get(), &TMainForm::ComPortLockChanged);
+        FForm->OpenComPort();
+        QVERIFY(FForm->ComPort()->Connected());
+        QVERIFY(FForm->ComPortLocked());
+        QVERIFY(!Configuration_->menuAction()->isEnabled());
+        FForm->ComPort()->SetConnected(false);
+        QVERIFY(!FForm->ComPortLocked());
+        QVERIFY(Configuration_->menuAction()->isEnabled());
+        QCOMPARE(Lock.size(), 2);
+    }
+
+    void openComPortRefusals_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("baudRate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no port") << QString() << QStringLiteral("9600 bps")
+                                 << QStringLiteral("No communication port have been selected. Select one, please!");
+        QTest::newRow("bad speed") << QStringLiteral("COM3") << QStringLiteral("4800 bps")
+                                   << QStringLiteral("Invalid Communication Baud Rate");
+        QTest::newRow("port absent") << QStringLiteral("COM99") << QStringLiteral("1200 bps")
+                                     << QStringLiteral("COM99 cannot be opened");
+    }
+
+    void openComPortRefusals()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, baudRate);
+        QFETCH(QString, message);
+        Start();
+        if (port.isEmpty())
+            Configuration->ComPort->ClearValue();
+        else
+            Configuration->ComPort->SetValue(port);
+        Configuration->BaudRate->SetValue(baudRate);
+        const QString Error = ExceptionText([&] { FForm->OpenComPort(); });
+        QVERIFY2(Error.startsWith(message), qPrintable(Error));
+        QVERIFY(!FForm->ComPort()->Connected());
+        QVERIFY(!FForm->ComPortLocked());
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no file") << QString() << QStringLiteral("Velmor");
+        QTest::newRow("plain") << QStringLiteral("plant7.trs") << QStringLiteral("Velmor - plant7");
+        QTest::newRow("only the last extension dropped") << QStringLiteral("a.b.trs") << QStringLiteral("Velmor - a.b");
+    }
+
+    void caption()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, caption);
+        Start();
+        if (!fileName.isEmpty())
+            Configuration->SaveToFile(FilePath(fileName));
+        QCOMPARE(FForm->windowTitle(), caption);
+        FForm->NewFileAction->trigger();
+        QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor"));
+    }
+
+    void statusMarkup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("navy") << QStringLiteral("<color>navy</color>Reading") << QStringLiteral("Reading")
+                              << QColor(0, 0, 128);
+        QTest::newRow("red") << QStringLiteral("<color>red</color>Done") << QStringLiteral("Done") << QColor(255, 0, 0);
+        QTest::newRow("green is not markup") << QStringLiteral("<color>green</color>Done")
+                                             << QStringLiteral("<color>green</color>Done") << QColor();
+        QTest::newRow("plain") << QStringLiteral("Ready") << QStringLiteral("Ready") << QColor();
+        QTest::newRow("markup later in the text") << QStringLiteral("x<color>red</color>")
+                                                  << QStringLiteral("x<color>red</color>") << QColor();
+    }
+
+    void statusMarkup()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QColor, color);
+        const TStatusText Status = ParseStatusText(text);
+        QCOMPARE(Status.Text, shown);
+        QCOMPARE(Status.Color.value_or(QColor()), color);
+
+        // Drawn in that colour, with the progress bar after the text.
+        Start();
+        FForm->SetStatusText(text);
+        QCOMPARE(FForm->StatusText(), text);
+        auto *Panel = FForm->statusBar()->findChild<TStatusPanel *>();
+        QVERIFY(Panel);
+        const QImage Image = Panel->grab().toImage();
+        if (color.isValid()) {
+            bool Found = false;
+            for (int y = 0; y < Image.height() && !Found; ++y)
+                for (int x = 0; x < Image.width() && !Found; ++x)
+                    Found = QColor(Image.pixel(x, y)) == color;
+            QVERIFY(Found);
+        }
+        QProgressBar *Bar = FForm->ProgressBar();
+        const int TextWidth = Panel->fontMetrics().horizontalAdvance(shown);
+        QVERIFY(Bar->geometry().left() >= TextWidth + 10);
+        QVERIFY(Bar->geometry().right() < Panel->width());
+    }
+
+    void statusTipsShowWhileIdle()
+    {
+        Start();
+        QStatusTipEvent Tip(QStringLiteral("Open file and read configuration"));
+        QCoreApplication::sendEvent(FForm.get(), &Tip);
+        QCOMPARE(FForm->StatusText(), QStringLiteral("Open file and read configuration"));
+    }
+
+    void startUpLoadsRememberedFile()
+    {
+        const QString Name = WorkFile(QStringLiteral("remembered.trs"), {QStringLiteral("Language = bulgarian")});
+        RememberWorkFile(Name);
+        Start();
+        QCOMPARE(Configuration->FileName(), Name);
+        QVERIFY(FDialogs->Errors.isEmpty());
+        // The file's language is applied.
+        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("Нов файл"));
+        // The end remembers the file only with KeepWorkFile.
+        Configuration->KeepWorkFile->SetYes();
+        Configuration->SetModified(false);
+        FForm.reset();
+        QCOMPARE(RememberedWorkFile(), Name);
+    }
+
+    void secondCopyDoesNotLoad()
+    {
+        const QString Name = WorkFile(QStringLiteral("remembered.trs"));
+        RememberWorkFile(Name);
+        QLockFile FirstCopy(InstanceLockFileName());
+        QVERIFY(FirstCopy.tryLock(0));
+        Start();
+        QVERIFY(Configuration->FileName().isEmpty());
+        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+    }
+
+    void staleLockIsTakenOver()
+    {
+        const QString Name = WorkFile(QStringLiteral("remembered.trs"));
+        RememberWorkFile(Name);
+        // A lock of a copy that is no longer running.
+        WriteFile(InstanceLockFileName(), "999999999\nvelmor\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        Start();
+        QCOMPARE(Configuration->FileName(), Name);
+    }
+
+    void startUpErrorsLeaveAWorkingProgram_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("missing file") << QByteArray() << false;
+        QTest::newRow("broken file") << QByteArray("Output Type = nonsense\r\n") << true;
+    }
+
+    void startUpErrorsLeaveAWorkingProgram()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, error);
+        const QString Name = FilePath(QStringLiteral("bad.trs"));
+        if (!content.isEmpty())
+            WriteFile(Name, content);
+        RememberWorkFile(Name);
+        Start();
+        QCOMPARE(FDialogs->Errors.size(), error ? 1 : 0);
+        QVERIFY(Configuration->FileName().isEmpty());
+        // The language is applied all the same and the commands work.
+        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        FDialogs->Files = {FilePath(QStringLiteral("saved.trs"))};
+        FForm->SaveAsAction->trigger();
+        QVERIFY(QFile::exists(FilePath(QStringLiteral("saved.trs"))));
+    }
+
+    void commandLineFileWinsOverRemembered()
+    {
+        RememberWorkFile(WorkFile(QStringLiteral("remembered.trs")));
+        const QString Named = WorkFile(QStringLiteral("named.trs"));
+        FForm->SetStartFile(Named);
+        Start();
+        QCOMPARE(Configuration->FileName(), Named);
+    }
+
+    // CheckModified in each of its branches. "saved" names where the change
+    // ended up: the work file, a file chosen in Save As, or nowhere.
+    void checkModified_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("saved");
+        const int None = -1;
+        QTest::newRow("unmodified") << int(cmsExit) << false << true << QString() << None << QString() << false
+                                    << true << QString();
+        QTest::newRow("open suppressed") << int(cmsFileChange) << true << true
+                                         << QStringLiteral("SuppressFileLoadChangeConfirmation") << None << QString()
+                                         << false << true << QString();
+        QTest::newRow("read suppressed") << int(cmsLoadFromTransmitter) << true << true
+                                         << QStringLiteral("SuppressTransmitterLoadChangeConfirmation") << None
+                                         << QString() << false << true << QString();
+        QTest::newRow("read not suppressed by the open option")
+            << int(cmsLoadFromTransmitter) << true << true << QStringLiteral("SuppressFileLoadChangeConfirmation")
+            << int(TShellDialogs::daNo) << QString() << true << true << QString();
+        QTest::newRow("exit keeps changes") << int(cmsExit) << true << true << QStringLiteral("KeepChanges") << None
+                                            << QString() << false << true << QStringLiteral("work");
+        QTest::newRow("exit keeps changes, no file asks")
+            << int(cmsExit) << true << false << QStringLiteral("KeepChanges") << int(TShellDialogs::daNo) << QString()
+            << true << true << QString();
+        QTest::newRow("cancel") << int(cmsFileChange) << true << true << QString() << int(TShellDialogs::daCancel)
+                                << QString() << true << false << QString();
+        QTest::newRow("no") << int(cmsExit) << true << true << QString() << int(TShellDialogs::daNo) << QString()
+                            << true << true << QString();
+        QTest::newRow("yes saves the work file") << int(cmsFileChange) << true << true << QString()
+                                                 << int(TShellDialogs::daYes) << QString() << true << true
+                                                 << QStringLiteral("work");
+        QTest::newRow("yes without file, saved as") << int(cmsExit) << true << false << QString()
+                                                    << int(TShellDialogs::daYes) << QStringLiteral("new.trs") << true
+                                                    << true << QStringLiteral("new.trs");
+        QTest::newRow("yes without file, save as cancelled")
+            << int(cmsLoadFromTransmitter) << true << false << QString() << int(TShellDialogs::daYes) << QString()
+            << true << false << QString();
+    }
+
+    void checkModified()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, modified);
+        QFETCH(bool, hasFile);
+        QFETCH(QString, option);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, asked);
+        QFETCH(bool, result);
+        QFETCH(QString, saved);
+        Start();
+        const QString Work = FilePath(QStringLiteral("work.trs"));
+        // The window's placement is part of the work file.
+        FForm->Grab();
+        if (hasFile)
+            Configuration->SaveToFile(Work);
+        const QMap<QString, TStringParameter *> Options = {
+            {QStringLiteral("SuppressFileLoadChangeConfirmation"), Configuration->SuppressFileLoadChangeConfirmation},
+            {QStringLiteral("SuppressTransmitterLoadChangeConfirmation"),
+             Configuration->SuppressTransmitterLoadChangeConfirmation},
+            {QStringLiteral("KeepChanges"), Configuration->KeepChanges}};
+        for (TStringParameter *Option : Options)
+            Option->ClearValue();
+        if (!option.isEmpty())
+            Options.value(option)->SetYes();
+        Configuration->SetModified(false);
+        if (modified)
+            Configuration->InputCorrection->SetValue(QStringLiteral("1.25"));
+        if (answer >= 0)
+            FDialogs->Answers = {TShellDialogs::TAnswer(answer)};
+        FDialogs->Files = {saveAs.isEmpty() ? QString() : FilePath(saveAs)};
+
+        QCOMPARE(FForm->CheckModified(TCheckModifiedState(state)), result);
+        QCOMPARE(FDialogs->Questions.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(FDialogs->Questions.first(), MainForm_ConfigurationModified);
+        const bool InWork = hasFile && ReadFile(Work).contains("= 1.25");
+        QCOMPARE(InWork, saved == QLatin1String("work"));
+        if (!saveAs.isEmpty())
+            QCOMPARE(ReadFile(FilePath(saveAs)).contains("= 1.25"), saved == saveAs);
+        QCOMPARE(Configuration->Modified(), modified && saved.isEmpty());
+    }
+
+    void checkModifiedGrabFailure()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->ConfigurationFormAction->trigger();
+        static_cast<TPlainForm *>(FForm->ConfigurationForm())->FailingGrab = true;
+        // The end is not blocked; other reasons report the error.
+        QVERIFY(FForm->CheckModified(cmsExit));
+        QCOMPARE(ExceptionText([&] { FForm->CheckModified(cmsFileChange); }), QStringLiteral("grab failed"));
+        QVERIFY(!FForm->Grabbing());
+        QCOMPARE(Configuration->State(), csNormal);
+    }
+
+    void closeAsksAndCancelKeepsProgram()
+    {
+        Start();
+        Configuration->InputCorrection->SetValue(QStringLiteral("2"));
+        FDialogs->Answers = {TShellDialogs::daCancel};
+        QVERIFY(!FForm->close());
+        QVERIFY(FForm->isVisible());
+        FDialogs->Answers = {TShellDialogs::daNo};
+        QVERIFY(FForm->close());
+    }
+
+    void closeWithFailingSaveKeepsProgram()
+    {
+        Start();
+        const QString Folder = FilePath(QStringLiteral("vanishing"));
+        QVERIFY(QDir().mkpath(Folder));
+        Configuration->SaveToFile(Folder + QStringLiteral("/work.trs"));
+        Configuration->InputCorrection->SetValue(QStringLiteral("2"));
+        // The work file's folder vanished: the save fails.
+        QVERIFY(QDir(Folder).removeRecursively());
+        FDialogs->Answers = {TShellDialogs::daYes};
+        QVERIFY(!FForm->close());
+        QCOMPARE(FDialogs->Errors.size(), 1);
+        QVERIFY(Configuration->Modified());
+    }
+
+    void newThenSaveAsksForName()
+    {
+        Start();
+        Configuration->SaveToFile(FilePath(QStringLiteral("work.trs")));
+        FForm->NewFileAction->trigger();
+        QVERIFY(Configuration->FileName().isEmpty());
+        FForm->SaveToFileAction->trigger();
+        QCOMPARE(FDialogs->FileDialogs.size(), 1);
+        const TScriptedDialogs::TFileDialog &Dialog = FDialogs->FileDialogs.first();
+        QVERIFY(Dialog.Save);
+        QCOMPARE(Dialog.Title, QStringLiteral("Save as Configuration File"));
+        QCOMPARE(Dialog.Filter, QStringLiteral("Transmitter (*.trs)"));
+        QCOMPARE(Dialog.ProposedName, QStringLiteral("conf_ini.trs"));
+    }
+
+    void openAsksFirstAndCancelShowsNoDialog()
+    {
+        Start();
+        Configuration->InputCorrection->SetValue(QStringLiteral("3"));
+        FDialogs->Answers = {TShellDialogs::daCancel};
+        FForm->OpenFileAction->trigger();
+        QCOMPARE(FDialogs->Questions.size(), 1);
+        QVERIFY(FDialogs->FileDialogs.isEmpty());
+    }
+
+    void openLoadsFromWorkFolderAndAppliesLanguage()
+    {
+        Start();
+        const QString Name = WorkFile(QStringLiteral("other.trs"), {QStringLiteral("Language = bulgarian")});
+        Configuration->WorkFolder->SetValue(FDir.path());
+        FForm->Grab();
+        Configuration->SetModified(false);
+        FDialogs->Files = {Name};
+        FForm->OpenFileAction->trigger();
+        QCOMPARE(FDialogs->FileDialogs.size(), 1);
+        QCOMPARE(FDialogs->FileDialogs.first().Folder, FDir.path());
+        QCOMPARE(FDialogs->FileDialogs.first().Title, QStringLiteral("Open Configuration File"));
+        QCOMPARE(Configuration->FileName(), Name);
+        QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor - other"));
+        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("Нов файл"));
+    }
+
+    void openBrokenFileReportsAndKeepsConfiguration()
+    {
+        Start();
+        Configuration->SaveToFile(FilePath(QStringLiteral("work.trs")));
+        const QString Broken = FilePath(QStringLiteral("broken.trs"));
+        WriteFile(Broken, "Output Type = nonsense\r\n");
+        FForm->Grab();
+        Configuration->SetModified(false);
+        FDialogs->Files = {Broken};
+        QVERIFY(ExceptionText([&] { FForm->OpenFileAction->trigger(); }) != QLatin1String("(nothing raised)"));
+        QCOMPARE(Configuration->FileName(), FilePath(QStringLiteral("work.trs")));
+        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+    }
+
+    void saveCopyKeepsWorkFile()
+    {
+        Start();
+        const QString Work = FilePath(QStringLiteral("work.trs"));
+        Configuration->SaveToFile(Work);
+        FDialogs->Files = {FilePath(QStringLiteral("copy.trs"))};
+        FForm->SaveCopyAction->trigger();
+        QVERIFY(QFile::exists(FilePath(QStringLiteral("copy.trs"))));
+        QCOMPARE(Configuration->FileName(), Work);
+        QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor - work"));
+        // The next dialog starts where this one ended, proposing its name.
+        FDialogs->Files.clear();
+        FForm->SaveAsAction->trigger();
+        QCOMPARE(FDialogs->FileDialogs.last().Folder, FDir.path());
+        QCOMPARE(FDialogs->FileDialogs.last().ProposedName, QStringLiteral("copy.trs"));
+    }
+
+    void placementGrabbedAndRestored()
+    {
+        Start();
+        FForm->showNormal();
+        FForm->setGeometry(40, 50, 600, 400);
+        FForm->Grab();
+        QVERIFY(!Configuration->MainFormMaximized->IsSetValue());
+        QCOMPARE(Configuration->MainFormLeft->Value(), QStringLiteral("40"));
+        QCOMPARE(Configuration->MainFormWidth->Value(), QStringLiteral("600"));
+        const QString Name = FilePath(QStringLiteral("placed.trs"));
+        Configuration->SaveToFile(Name);
+
+        FForm->setGeometry(10, 10, 300, 300);
+        Configuration->LoadFromFile(Name);
+        QCOMPARE(FForm->geometry(), QRect(40, 50, 600, 400));
+
+        FForm->showMaximized();
+        FForm->Grab();
+        QVERIFY(Configuration->MainFormMaximized->IsSetYes());
+        QCOMPARE(Configuration->MainFormLeft->Value(), QStringLiteral("40"));
+        Configuration->SaveToFile(Name);
+        FForm->showNormal();
+        Configuration->LoadFromFile(Name);
+        QVERIFY(FForm->isMaximized());
+
+        // Malformed values leave the window where it is.
+        FForm->showNormal();
+        FForm->setGeometry(20, 20, 500, 300);
+        Configuration->MainFormMaximized->ClearValue();
+        Configuration->MainFormLeft->SetValue(QStringLiteral("left"));
+        Configuration->SaveToFile(Name);
+        Configuration->LoadFromFile(Name);
+        QCOMPARE(FForm->geometry(), QRect(20, 20, 500, 300));
+    }
+
+    void childFormProtocol()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->ConfigurationFormAction->trigger();
+        FForm->MonitorFormAction->trigger();
+        TChildForm *ConfigurationForm = FForm->ConfigurationForm();
+        QVERIFY(ConfigurationForm);
+        QCOMPARE(FForm->MdiArea()->activeSubWindow(), FForm->MonitorForm());
+        // Opening again leaves one window, made active.
+        FForm->ConfigurationFormAction->trigger();
+        QCOMPARE(FForm->ConfigurationForm(), ConfigurationForm);
+        QCOMPARE(FForm->MdiArea()->subWindowList().size(), 2);
+        QCOMPARE(FForm->MdiArea()->activeSubWindow(), ConfigurationForm);
+
+        // Closing grabs the place and unregisters; closing the monitor stops
+        // polling.
+        ConfigurationForm->move(33, 44);
+        FForm->PVAction->setChecked(true);
+        ConfigurationForm->close();
+        FForm->MonitorForm()->close();
+        QTRY_VERIFY(!FForm->ConfigurationForm());
+        QVERIFY(!FForm->MonitorForm());
+        QCOMPARE(Configuration->ConfigurationFormLeft->Value(), QStringLiteral("33"));
+        QCOMPARE(Configuration->ConfigurationFormTop->Value(), QStringLiteral("44"));
+        QVERIFY(!FForm->PVAction->isChecked());
+        // The open flags change only in the main window's grab.
+        QVERIFY(!Configuration->ConfigurationFormOpen->IsSetValue());
+
+        // The calibration window enables and disables its commands.
+        Configuration->ManualModeEnabled->SetYes();
+        Configuration->CalibrationEnabled->SetYes();
+        Configuration->FineAdjustmentEnabled->SetYes();
+        FForm->UpdateContent();
+        QVERIFY(FForm->OutputCalibrationFormAction->isEnabled());
+        FForm->OutputCalibrationFormAction->trigger();
+        QVERIFY(FForm->OutputCalibrationForm());
+        QVERIFY(FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
+        FForm->OutputCalibrationForm()->close();
+        QTRY_VERIFY(!FForm->OutputCalibrationForm());
+        QVERIFY(!FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
+        QVERIFY(!FForm->OutputCalibrateAction->isEnabled());
+
+        // Refresh commands without their window say so.
+        QCOMPARE(ExceptionText([&] { FForm->ConfigurationFormUpdateAction->trigger(); }),
+                 QStringLiteral("Configuration form is not existed."));
+        QCOMPARE(ExceptionText([&] { FForm->CalibrateFormUpdateAction->trigger(); }),
+                 QStringLiteral("Calibration form is not existed."));
+        QCOMPARE(ExceptionText([&] { FForm->HelpFormUpdateAction->trigger(); }),
+                 QStringLiteral("Help form is not existed."));
+    }
+
+    void workFileRestoresWindows()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->OptionsFormAction->trigger();
+        QVERIFY(FForm->OptionsForm());
+        const QString Name = WorkFile(QStringLiteral("windows.trs"),
+                                      {QStringLiteral("MonitorForm Open = yes"), QStringLiteral("MonitorForm Left = 70"),
+                                       QStringLiteral("MonitorForm Top = 80")});
+        Configuration->LoadFromFile(Name);
+        QVERIFY(FForm->MonitorForm());
+        QCOMPARE(FForm->MonitorForm()->pos(), QPoint(70, 80));
+        QTRY_VERIFY(!FForm->OptionsForm());
+
+        // The grab writes the open windows' flags and places.
+        FForm->Grab();
+        QVERIFY(Configuration->MonitorFormOpen->IsSetYes());
+        QVERIFY(!Configuration->OptionsFormOpen->IsSetValue());
+        QCOMPARE(Configuration->MonitorFormLeft->Value(), QStringLiteral("70"));
+    }
+
+    void noRefreshWhileGrabbing()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->ConfigurationFormAction->trigger();
+        auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
+        const int Before = Form->ContentUpdates;
+        FForm->Grab();
+        QCOMPARE(Form->ContentUpdates, Before);
+        // An ordinary change refreshes every open window.
+        Configuration->InputCorrection->SetValue(QStringLiteral("4"));
+        QCOMPARE(Form->ContentUpdates, Before + 1);
+    }
+
+    void helpCommandsChoosePages()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->SetHelpWebsiteAddressHeader(QStringLiteral("http://127.0.0.1:12345/"));
+        FForm->HelpFormAction->trigger();
+        QVERIFY(FForm->HelpForm());
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("http://127.0.0.1:12345/index.html"));
+        auto *Help = static_cast<TPlainForm *>(FForm->HelpForm());
+        const int Updates = Help->ContentUpdates;
+        FForm->HelpMonitorAction->trigger();
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://visualization.html"));
+        QVERIFY(Help->ContentUpdates > Updates);
+        FForm->HelpFormAction->trigger();
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://visualization.html"));
+    }
+
+    void newVersionOffersWebsite()
+    {
+        RegisterTestForms();
+        Start();
+        FDialogs->Answers = {TShellDialogs::daCancel, TShellDialogs::daOk};
+        FForm->NewVersionFound(QStringLiteral("2.7"));
+        QVERIFY(!FForm->HelpForm());
+        QVERIFY(FDialogs->Questions.first().contains(QLatin1String("Newer version 2.7 is available.")));
+        QVERIFY(FDialogs->Questions.first().contains(QLatin1String("Current program version is 2.6.")));
+        FForm->NewVersionFound(QStringLiteral("2.7"));
+        QVERIFY(FForm->HelpForm());
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral(VELMOR_WEBSITE));
+    }
+
+    void versionCheckerFollowsOption()
+    {
+        int Created = 0;
+        QPointer<QObject> Checker;
+        FForm->SetVersionCheckerFactory([&](TMainForm &) {
+            ++Created;
+            Checker = new QObject;
+            return Checker.data();
+        });
+        Configuration->CheckNewerVersionEnabled->SetYes();
+        Start();
+        QCOMPARE(Created, 1);
+        FForm->CheckVersion();
+        QCOMPARE(Created, 1);
+        Configuration->CheckNewerVersionEnabled->ClearValue();
+        FForm->CheckVersion();
+        QVERIFY(!Checker);
+        Configuration->CheckNewerVersionEnabled->SetYes();
+        FForm->CheckVersion();
+        QCOMPARE(Created, 2);
+    }
+
+    void profilesMenu()
+    {
+        Start();
+        QMenu *Profiles = FindMenu(*FForm, "ProfilesMenuItem");
+        QVERIFY(Profiles);
+        QCOMPARE(Profiles->actions().size(), 6);
+        QCOMPARE(Profiles->actions().at(3)->text(), QStringLiteral("&J"));
+        Profiles->actions().at(3)->trigger();
+        FForm->ProfilesMenuCheck(Profiles);
+        QVERIFY(Profiles->actions().at(3)->isChecked());
+        // A menu whose profiles were freed applies nothing.
+        FForm->DestroyProfilesMenu(Profiles);
+        QCOMPARE(Profiles->actions().size(), 6);
+        FForm->ProfilesMenuCheck(Profiles);
+        QVERIFY(!Profiles->actions().at(3)->isChecked());
+    }
+
+    void languageSwitchChangesEveryText()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->ConfigurationFormAction->trigger();
+        auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
+        const int Before = Form->ResourceUpdates;
+        QMap<QString, QString> English;
+        for (QAction *Action : FForm->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            English.insert(Action->objectName(), Action->text());
+        const QStringList EnglishMenus = {FForm->menuBar()->actions().at(0)->text(),
+                                          FForm->menuBar()->actions().at(1)->text(),
+                                          FForm->menuBar()->actions().at(2)->text()};
+
+        Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+        FForm->OptionsFormLanguageChange();
+        for (QAction *Action : FForm->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (Action->objectName().startsWith(QLatin1String("SaveAnalogOutput")) || Action->objectName().isEmpty())
+                continue;
+            QVERIFY2(Action->text() != English.value(Action->objectName()), qPrintable(Action->objectName()));
+        }
+        for (int Index = 0; Index < 3; ++Index)
+            QVERIFY(FForm->menuBar()->actions().at(Index)->text() != EnglishMenus.at(Index));
+        QCOMPARE(Form->ResourceUpdates, Before + 1);
+        // The language switch grabbed the windows first.
+        QVERIFY(Configuration->ConfigurationFormOpen->IsSetYes());
+    }
+
+    void errorsFromEventsAreShown()
+    {
+        Start();
+        // A command run from the event loop whose handler raises.
+        QMetaObject::invokeMethod(FForm->ConfigurationFormUpdateAction, "trigger", Qt::QueuedConnection);
+        QTRY_COMPARE(FDialogs->Errors.size(), 1);
+        QCOMPARE(FDialogs->Errors.first(), QStringLiteral("Configuration form is not existed."));
+        QVERIFY(FForm->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication Application(argc, argv);
+    TMainFormTest Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "tst_mainform.moc"
