@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ValueEdit.h"
+
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+// The text and selection of AnEdit, and back.
+TEditText EditText(const QLineEdit *AnEdit);
+// Sets the text only when it differs (so no change is reported for nothing)
+// and restores the selection given.
+void SetEditText(QLineEdit *AnEdit, const TEditText &AText);
+// Sets the text only when it differs.
+void SetText(QLineEdit *AnEdit, const QString &AText);
+
+// The unit behind the value of AnEdit: removed, or appended unless the edit
+// has the keyboard focus (and, with AnEmptyToo false, unless it is empty).
+void RemoveMeasureUnit(QLineEdit *AnEdit, const QString &AMeasureUnitString);
+void AppendMeasureUnit(QLineEdit *AnEdit, const QString &AMeasureUnitString, bool AnEmptyToo = true);
+
+// A label's text and its control's tip from a hint "short|long": the tool tip
+// shows the part before the bar, the main window's status line the rest.
+void SetHint(QWidget *AWidget, const QString &AHint);
+
+// Runs the handler of something the technician did; an error it raises is
+// shown in an error box, and the event that caused it ends normally.
+void ShowingErrors(const std::function<void()> &AHandler);
+
+// A number edit: typed characters pass the key filter DigitalEditKeyPress;
+// editing shortcuts (copy, paste, undo) and the cursor keys work as usual.
+// EnterExit tells that the keyboard focus entered or left the edit, before
+// the edit reacts to it, so that its text may change first.
+class TDigitalEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDigitalEdit(QWidget *AParent = nullptr);
+
+signals:
+    void EnterExit();
+
+protected:
+    void keyPressEvent(QKeyEvent *AnEvent) override;
+    void focusInEvent(QFocusEvent *AnEvent) override;
+    void focusOutEvent(QFocusEvent *AnEvent) override;
+};
+
+// Two small arrow buttons, one above the other, that step the value of the
+// edit beside them. They never take the keyboard focus, so they step the
+// value without ending an edit, and a held button repeats.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QWidget *AParent = nullptr);
+
+    // Accessible names of the two buttons (they show arrows only).
+    void SetNames(const QString &AnUpName, const QString &ADownName);
+    QToolButton *UpButton() const { return FUp; }
+    QToolButton *DownButton() const { return FDown; }
+
+signals:
+    void Click(bool AnUp);
+
+private:
+    QToolButton *FUp;
+    QToolButton *FDown;
+};

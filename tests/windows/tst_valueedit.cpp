@@ -1,0 +1,291 @@
+// The number editing shared by the configuration and calibration windows:
+// the unit behind a value, the key filter, digit stepping and range keeping.
+
+#include "ValueEdit.h"
+
+#include "Exception.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(TEditText)
+
+namespace {
+
+TEditText Edit(const QString &AText, int ASelStart, int ASelLength = 0)
+{
+    return TEditText{AText, ASelStart, ASelLength};
+}
+
+TEditText AtEnd(const QString &AText)
+{
+    return Edit(AText, int(AText.size()));
+}
+
+} // namespace
+
+class TestValueEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void measureUnit_data();
+    void measureUnit();
+    void unitChangeReplacesSuffix();
+    void keyPress_data();
+    void keyPress();
+    void step_data();
+    void step();
+    void stepFollowsCaretAndSelection_data();
+    void stepFollowsCaretAndSelection();
+    void stepIntoExponentRaises();
+    void digits_data();
+    void digits();
+    void keepInRange_data();
+    void keepInRange();
+};
+
+void TestValueEdit::measureUnit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("appended");
+
+    QTest::newRow("bare number") << "°C" << "12.5" << "12.5" << "12.5 °C";
+    QTest::newRow("with unit") << "°C" << "12.5 °C" << "12.5" << "12.5 °C";
+    QTest::newRow("empty shows zero") << "°C" << "" << "" << "0 °C";
+    QTest::newRow("other unit stays") << "°F" << "12.5 °C" << "12.5 °C" << "12.5 °C °F";
+    QTest::newRow("first occurrence") << "mA" << "4 mA mA" << "4" << "4 mA mA";
+    QTest::newRow("free unit") << "bar" << "-1.5 bar" << "-1.5" << "-1.5 bar";
+    QTest::newRow("no unit: one blank") << "" << "7 " << "7" << "7 ";
+}
+
+void TestValueEdit::measureUnit()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, shown);
+    QFETCH(QString, removed);
+    QFETCH(QString, appended);
+    const QString Suffix = MeasureUnitString(unit);
+    QCOMPARE(Suffix, QLatin1Char(' ') + unit);
+    QCOMPARE(RemoveMeasureUnit(shown, Suffix), removed);
+    QCOMPARE(AppendMeasureUnit(shown, Suffix), appended);
+    // Appending never doubles the unit, removing restores the bare number.
+    QCOMPARE(AppendMeasureUnit(AppendMeasureUnit(removed, Suffix), Suffix), AppendMeasureUnit(removed, Suffix));
+    if (!removed.isEmpty())
+        QCOMPARE(RemoveMeasureUnit(AppendMeasureUnit(removed, Suffix), Suffix), removed);
+}
+
+void TestValueEdit::unitChangeReplacesSuffix()
+{
+    // The old unit is removed before the new one is built; in the other order
+    // the edit would end up with both.
+    const QString Old = MeasureUnitString(QStringLiteral("°C"));
+    const QString New = MeasureUnitString(QStringLiteral("°F"));
+    QCOMPARE(AppendMeasureUnit(RemoveMeasureUnit(QStringLiteral("0.5 °C"), Old), New), QStringLiteral("0.5 °F"));
+}
+
+void TestValueEdit::keyPress_data()
+{
+    QTest::addColumn<TEditText>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<TEditText>("after");
+
+    const QString Backspace(QChar(8));
+    QTest::newRow("backspace") << AtEnd("12") << Backspace << true << AtEnd("12");
+    QTest::newRow("backspace at 4 digits") << AtEnd("1234") << Backspace << true << AtEnd("1234");
+
+    QTest::newRow("minus makes negative") << AtEnd("12") << "-" << false << AtEnd("-12");
+    QTest::newRow("minus again makes positive") << AtEnd("-12") << "-" << false << AtEnd("12");
+    QTest::newRow("minus keeps selection") << Edit("12.5", 1, 2) << "-" << false << Edit("-12.5", 2, 2);
+    QTest::newRow("minus removed at caret 0") << Edit("-12", 0) << "-" << false << Edit("12", 0);
+    QTest::newRow("minus on empty") << Edit("", 0) << "-" << false << Edit("-", 1);
+
+    QTest::newRow("point after digit") << AtEnd("12") << "." << true << AtEnd("12");
+    QTest::newRow("point between digits") << Edit("12", 1) << "." << true << Edit("12", 1);
+    QTest::newRow("point at start") << Edit("12", 0) << "." << false << Edit("12", 0);
+    QTest::newRow("point after sign") << Edit("-12", 1) << "." << false << Edit("-12", 1);
+    QTest::newRow("second point") << AtEnd("1.2") << "." << false << AtEnd("1.2");
+    QTest::newRow("point over selected point") << Edit("1.2", 1, 1) << "." << false << Edit("1.2", 1, 1);
+    QTest::newRow("point on empty") << Edit("", 0) << "." << false << Edit("", 0);
+
+    QTest::newRow("digit") << AtEnd("12") << "3" << true << AtEnd("12");
+    QTest::newRow("fourth digit") << AtEnd("-1.23") << "4" << true << AtEnd("-1.23");
+    QTest::newRow("fifth digit") << AtEnd("1234") << "5" << false << AtEnd("1234");
+    QTest::newRow("fifth digit over selection") << Edit("1234", 0, 4) << "5" << false << Edit("1234", 0, 4);
+    QTest::newRow("digit before sign") << Edit("-12", 0) << "3" << false << Edit("-12", 0);
+    QTest::newRow("digit over selected sign") << Edit("-12", 0, 1) << "3" << true << Edit("-12", 0, 1);
+
+    QTest::newRow("letter") << AtEnd("12") << "a" << false << AtEnd("12");
+    QTest::newRow("comma") << AtEnd("12") << "," << false << AtEnd("12");
+    QTest::newRow("plus") << AtEnd("12") << "+" << false << AtEnd("12");
+    QTest::newRow("blank") << AtEnd("12") << " " << false << AtEnd("12");
+    QTest::newRow("exponent") << AtEnd("12") << "E" << false << AtEnd("12");
+}
+
+void TestValueEdit::keyPress()
+{
+    QFETCH(TEditText, before);
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+    QFETCH(TEditText, after);
+    TEditText Edit = before;
+    QCOMPARE(DigitalEditKeyPress(Edit, key.at(0)), accepted);
+    QCOMPARE(Edit.Text, after.Text);
+    QCOMPARE(Edit.SelStart, after.SelStart);
+    QCOMPARE(Edit.SelLength, after.SelLength);
+}
+
+void TestValueEdit::step_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<QString>("down");
+
+    QTest::newRow("whole") << "4" << "5" << "3";
+    QTest::newRow("decimals kept") << "4.00" << "4.01" << "3.99";
+    QTest::newRow("carry out of first digit") << "9.99" << "10.00" << "9.98";
+    QTest::newRow("leading zero dropped") << "10.0" << "10.1" << "9.9";
+    QTest::newRow("never .9") << "1.0" << "1.1" << "0.9";
+    QTest::newRow("ten") << "10" << "11" << "9";
+    QTest::newRow("one") << "1" << "2" << "0";
+    QTest::newRow("zero") << "0" << "1" << "-1";
+    QTest::newRow("zero with decimal") << "0.0" << "0.1" << "-0.1";
+    QTest::newRow("negative one") << "-1.0" << "-0.9" << "-1.1";
+    QTest::newRow("negative smallest step") << "-0.01" << "0.00" << "-0.02";
+    QTest::newRow("negative zero") << "-0.00" << "0.01" << "-0.01";
+    QTest::newRow("negative whole one") << "-1" << "0" << "-2";
+    QTest::newRow("negative carry") << "-9.9" << "-9.8" << "-10.0";
+    QTest::newRow("negative leading zero dropped") << "-10" << "-9" << "-11";
+    QTest::newRow("negative below one") << "-0.5" << "-0.4" << "-0.6";
+    QTest::newRow("trailing point") << "5." << "5.1" << "4.9";
+    QTest::newRow("no integer digit") << ".5" << ".6" << ".4";
+    QTest::newRow("empty is zero") << "" << "1" << "-1";
+    QTest::newRow("not a number is zero") << "abc" << "1" << "-1";
+    QTest::newRow("blanks around") << " 7 " << "8" << "6";
+    QTest::newRow("plus sign") << "+3" << "4" << "2";
+    QTest::newRow("fine adjustment top") << "4095" << "4096" << "4094";
+    QTest::newRow("exponent last digit") << "1E15" << "1E16" << "1E14";
+}
+
+void TestValueEdit::step()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, up);
+    QFETCH(QString, down);
+    QCOMPARE(NextNumber(AtEnd(text)).Text, up);
+    QCOMPARE(PrevNumber(AtEnd(text)).Text, down);
+}
+
+void TestValueEdit::stepFollowsCaretAndSelection_data()
+{
+    QTest::addColumn<TEditText>("before");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<TEditText>("after");
+
+    QTest::newRow("caret at end stays at end") << AtEnd("9.99") << true << AtEnd("10.00");
+    QTest::newRow("caret in the middle keeps its place") << Edit("4.00", 2) << true << Edit("4.01", 2);
+    QTest::newRow("sign added moves caret") << Edit("0.0", 1) << false << Edit("-0.1", 2);
+    QTest::newRow("sign removed moves caret") << Edit("-0.01", 3) << true << Edit("0.00", 2);
+    QTest::newRow("leading digit dropped moves caret") << AtEnd("10.0") << false << AtEnd("9.9");
+    QTest::newRow("selection length kept") << Edit("12.34", 1, 2) << true << Edit("12.35", 1, 2);
+    QTest::newRow("whole selection stays whole") << Edit("9.99", 0, 4) << true << Edit("10.00", 0, 5);
+    QTest::newRow("caret at start") << Edit("-1", 0) << true << Edit("0", 0);
+}
+
+void TestValueEdit::stepFollowsCaretAndSelection()
+{
+    QFETCH(TEditText, before);
+    QFETCH(bool, up);
+    QFETCH(TEditText, after);
+    const TEditText Result = up ? NextNumber(before) : PrevNumber(before);
+    QCOMPARE(Result.Text, after.Text);
+    QCOMPARE(Result.SelStart, after.SelStart);
+    QCOMPARE(Result.SelLength, after.SelLength);
+}
+
+void TestValueEdit::stepIntoExponentRaises()
+{
+    // The configuration writes very large or small numbers with an exponent;
+    // a carry cannot go through its letter.
+    try {
+        NextNumber(AtEnd(QStringLiteral("1E9")));
+        QFAIL("no error");
+    } catch (const Exception &Error) {
+        QCOMPARE(Error.Message(), QStringLiteral("E not a digit"));
+    }
+    try {
+        PrevNumber(AtEnd(QStringLiteral("2E-0")));
+        QFAIL("no error");
+    } catch (const Exception &Error) {
+        QCOMPARE(Error.Message(), QStringLiteral("- not a digit"));
+    }
+}
+
+void TestValueEdit::digits_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("increment");
+    QTest::addColumn<QString>("resultDigits");
+    QTest::addColumn<int>("resultPoint");
+    QTest::addColumn<int>("resultCaret");
+
+    QTest::newRow("raise") << "123" << -1 << 3 << true << "124" << -1 << 3;
+    QTest::newRow("carry") << "199" << 1 << 4 << true << "200" << 1 << 4;
+    QTest::newRow("carry out, point moves") << "999" << 1 << 4 << true << "1000" << 2 << 5;
+    QTest::newRow("carry out, no point") << "99" << -1 << 2 << true << "100" << -1 << 3;
+    QTest::newRow("lower") << "124" << -1 << 3 << false << "123" << -1 << 3;
+    QTest::newRow("borrow") << "200" << 1 << 4 << false << "199" << 1 << 4;
+    QTest::newRow("first to zero, dropped") << "100" << 2 << 4 << false << "99" << 1 << 3;
+    QTest::newRow("first to zero, kept before point") << "10" << 1 << 3 << false << "09" << 1 << 3;
+    QTest::newRow("first to zero, dropped without point") << "10" << -1 << 2 << false << "9" << -1 << 1;
+    QTest::newRow("single digit to zero kept") << "1" << -1 << 1 << false << "0" << -1 << 1;
+}
+
+void TestValueEdit::digits()
+{
+    QFETCH(QString, digits);
+    QFETCH(int, point);
+    QFETCH(int, caret);
+    QFETCH(bool, increment);
+    if (increment)
+        IncrementDigit(digits, point, caret, digits.size() - 1);
+    else
+        DecrementDigit(digits, point, caret, digits.size() - 1);
+    QTEST(digits, "resultDigits");
+    QTEST(point, "resultPoint");
+    QTEST(caret, "resultCaret");
+}
+
+void TestValueEdit::keepInRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("replacement"); // empty: the text stays
+
+    QTest::newRow("inside") << "12" << 4.0 << 20.0 << "";
+    QTest::newRow("at low") << "4" << 4.0 << 20.0 << "";
+    QTest::newRow("at high") << "20.00" << 4.0 << 20.0 << "";
+    QTest::newRow("above") << "20.01" << 4.0 << 20.0 << "20";
+    QTest::newRow("below") << "3.99" << 4.0 << 20.0 << "4";
+    QTest::newRow("empty") << "" << 4.0 << 20.0 << "4";
+    QTest::newRow("not a number") << "x" << 4.0 << 20.0 << "4";
+    QTest::newRow("fractional limits") << "1" << 0.5 << 10.25 << "";
+    QTest::newRow("fractional low") << "0" << 0.5 << 10.25 << "0.5";
+    QTest::newRow("control value top") << "4096" << 0.0 << 4095.0 << "4095";
+    QTest::newRow("control value bottom") << "-1" << 0.0 << 4095.0 << "0";
+}
+
+void TestValueEdit::keepInRange()
+{
+    QFETCH(QString, text);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, replacement);
+    QCOMPARE(KeepInRange(text, low, high).value_or(QString()), replacement);
+}
+
+QTEST_GUILESS_MAIN(TestValueEdit)
+#include "tst_valueedit.moc"
