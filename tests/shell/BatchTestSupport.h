@@ -1,0 +1,82 @@
+#pragma once
+
+// What the transmitter-operation tests share: a minimal output calibration
+// window that records what it is asked, and a main window on the program's
+// configuration with the dialogs answering.
+
+#include "ChildForm.h"
+#include "Configuration.h"
+#include "MainForm.h"
+#include "Resources.h"
+#include "ScriptedDialogs.h"
+
+#include <QAction>
+#include <QStringList>
+
+// The output calibration window as far as the transmitter operations see it:
+// it records what they ask of it. The main window owns it once created.
+class TRecordingCalibrationForm : public TOutputCalibrationFormBase {
+public:
+    explicit TRecordingCalibrationForm(TOutputCalibrationFormState AState = fsNormal)
+        : TOutputCalibrationFormBase(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
+                                     Configuration->OutputCalibrationFormTop)
+    {
+        FState = AState;
+        Created();
+    }
+
+    QStringList Calls;
+
+    void UpdateContent() override { Calls << QStringLiteral("UpdateContent"); }
+    void UpdateResources() override {}
+    void Grab() override { Calls << QStringLiteral("Grab"); }
+    void SetState(TOutputCalibrationFormState AState) override
+    {
+        if (AState == FState)
+            return;
+        FState = AState;
+        emit StateChange();
+    }
+    void UpdateReadEdits(bool AEnable) override
+    {
+        Calls << (AEnable ? QStringLiteral("UpdateReadEdits(true)") : QStringLiteral("UpdateReadEdits(false)"));
+    }
+    void ClearReadEdits() override { Calls << QStringLiteral("ClearReadEdits"); }
+};
+
+// The program's configuration, English texts, the dialogs answering and the
+// main window; the line is the test's to hand in.
+struct TMainWindowFixture {
+    TConfigurationModule Module;
+    TScriptedDialogs Dialogs;
+    TMainForm *Form;
+
+    TMainWindowFixture()
+    {
+        SelectLanguage(QStringLiteral("english"));
+        Configuration->UpdateResources();
+        Form = new TMainForm;
+        // A configuration read does not stop to ask about unsaved changes
+        // unless a test wants it to.
+        Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
+        Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
+        // Every command on offer.
+        Configuration->ManualModeEnabled->SetYes();
+        Configuration->CalibrationEnabled->SetYes();
+        Configuration->FineAdjustmentEnabled->SetYes();
+        Configuration->SetModified(false);
+        Form->UpdateContent();
+    }
+    ~TMainWindowFixture() { delete Form; }
+    TMainWindowFixture(const TMainWindowFixture &) = delete;
+    TMainWindowFixture &operator=(const TMainWindowFixture &) = delete;
+
+    bool Idle() const { return !Form->BatchCommunicationProcess()->IsActive(); }
+    bool AnyCommunicationActionChecked() const
+    {
+        for (QAction *action : Form->Actions(QStringLiteral("Communication")))
+            if (action->isChecked())
+                return true;
+        return false;
+    }
+};

@@ -1,0 +1,593 @@
+// The main window's transmitter commands over an in-memory line with a
+// simulated transmitter behind it: the order in which pending commands run,
+// chaining and polling, the status texts, the questions and error boxes, and
+// the calibration.
+
+#include "BatchCommunicationProcess.h"
+#include "BatchTestSupport.h"
+#include "FakeSerialLine.h"
+#include "FrameExchanger.h"
+#include "SimulatedTransmitter.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Navy = QStringLiteral("<color>navy</color>");
+const QString Red = QStringLiteral("<color>red</color>");
+
+// A transmitter behind the fake line. Records every request line (the echo
+// probe aside) with the status text and the progress bar's visibility at the
+// moment it was written.
+struct TFakeTransmitter {
+    TFakeSerialLine Line;
+    SimulatedTransmitter Device;
+    QStringList Requests;
+    QStringList Statuses;
+    QList<bool> ProgressShown;
+    // Writes still to be left unanswered.
+    int SilentWrites = 0;
+    // Answers every request with this instead, when set.
+    QByteArray ForcedAnswer;
+    // Runs after a request has been recorded, before it is answered.
+    std::function<void(const QString &ARequest)> OnRequest;
+
+    explicit TFakeTransmitter(TMainForm *AForm)
+    {
+        Line.OnWrite = [this, AForm](const QByteArray &ABytes) {
+            const QByteArray request = ABytes.chopped(2);
+            if (ABytes != QByteArray(HardwareEchoProbe)) {
+                Requests << QString::fromLatin1(request);
+                Statuses << AForm->StatusText();
+                ProgressShown << !AForm->ProgressBar()->isHidden();
+                if (OnRequest)
+                    OnRequest(Requests.last());
+            }
+            if (SilentWrites > 0) {
+                --SilentWrites;
+                return;
+            }
+            const bool probe = ABytes == QByteArray(HardwareEchoProbe);
+            Line.Feed((ForcedAnswer.isEmpty() || probe ? Device.Answer(request) : ForcedAnswer) + "\r\n");
+        };
+    }
+
+    int Count(const QString &ARequest) const { return int(Requests.count(ARequest)); }
+};
+
+struct TFixture : TMainWindowFixture {
+    TFakeTransmitter Transmitter{Form};
+
+    TFixture()
+    {
+        Form->SetComPort(&Transmitter.Line);
+        Configuration->ComPort->SetValue(QStringLiteral("COM1"));
+        Configuration->SetModified(false);
+        // Time-outs in milliseconds keep the failing cases quick.
+        Form->Timer1()->setInterval(40);
+    }
+    ~TFixture() { Form->SetComPort(nullptr); }
+
+    // Waits for the chain to end.
+    bool WaitIdle()
+    {
+        return QTest::qWaitFor([this] { return Idle(); }, 20000);
+    }
+};
+
+// The request lines of a query kind as the configuration builds them now.
+QStringList QueryLines(void (TConfiguration::*APrepare)(TQuery &))
+{
+    TQuery query;
+    (Configuration->*APrepare)(query);
+    QStringList lines;
+    for (const TQueryLine &line : std::as_const(query))
+        lines << line.Line;
+    return lines;
+}
+
+QStringList LoadLines()
+{
+    return QueryLines(&TConfiguration::PrepareLoadTransmitterConfigurationQuery);
+}
+
+} // namespace
+
+class TestBatchCommunication : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultsWriteThenReadBack()
+    {
+        TFixture f;
+        f.Form->LoadTransmitterDefaultsAction->trigger();
+        QVERIFY(f.WaitIdle());
+
+        const QStringList load = LoadLines();
+        QCOMPARE(f.Transmitter.Requests, QStringList{QStringLiteral("error 0")} + load);
+        // Each step shows its own text while it runs; the bar only while the
+        // configuration is read.
+        QCOMPARE(f.Transmitter.Statuses.first(), Navy + MainForm_DefaultsStr);
+        QCOMPARE(f.Transmitter.ProgressShown.first(), false);
+        for (qsizetype i = 1; i < f.Transmitter.Requests.size(); ++i) {
+            QCOMPARE(f.Transmitter.Statuses[i], Navy + MainForm_LoadStr);
+            QCOMPARE(f.Transmitter.ProgressShown[i], true);
+        }
+        QCOMPARE(f.Form->StatusText(), Red + MainForm_FinalLoadStr);
+        QVERIFY(f.Form->ProgressBar()->isHidden());
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(Configuration->ErrorState->Number(), 0.0);
+    }
+
+    void initTestCase() { SelectLanguage(QStringLiteral("english")); }
+
+    void finalTextOfEachCommand_data()
+    {
+        TConfigurationModule module;
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("finalText");
+        QTest::addColumn<QString>("firstRequest");
+        QTest::newRow("download") << "LoadFromTransmitterAction" << MainForm_FinalLoadStr << LoadLines().first();
+        QTest::newRow("upload") << "SaveToTransmitterAction" << MainForm_FinalSaveStr
+                                << QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery).first();
+        QTest::newRow("auto mode") << "AutoModeAction" << MainForm_FinalAutoModeStr << "manual no";
+        QTest::newRow("output") << "OutputSetAction" << MainForm_FinalOutputSetStr << "manual yes";
+    }
+
+    void finalTextOfEachCommand()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, finalText);
+        QFETCH(QString, firstRequest);
+        TFixture f;
+        f.Form->findChild<QAction *>(action)->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(f.Transmitter.Requests.value(0), firstRequest);
+        QCOMPARE(f.Form->StatusText(), Red + finalText);
+        QVERIFY(!f.Transmitter.Line.Connected());
+    }
+
+    void writeDuringPollingRunsOnceBetweenReads()
+    {
+        TFixture f;
+        int reads = 0;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest != QLatin1String("p.v"))
+                return;
+            ++reads;
+            if (reads == 3)
+                f.Form->SaveToTransmitterAction->trigger();
+            if (reads == 6)
+                f.Form->PVAction->trigger(); // polling off; this read still finishes
+            QVERIFY(f.Form->PVAction->isChecked() || reads == 6);
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+
+        const QStringList load = LoadLines();
+        const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
+        const QStringList pv(3, QStringLiteral("p.v"));
+        QCOMPARE(f.Transmitter.Requests, load + pv + change + pv);
+        // Progress only for the configuration's reading and writing.
+        for (qsizetype i = 0; i < f.Transmitter.Requests.size(); ++i)
+            QCOMPARE(f.Transmitter.ProgressShown[i], f.Transmitter.Requests[i] != QLatin1String("p.v"));
+        QCOMPARE(f.Transmitter.Statuses[load.size()], Navy + MainForm_PVStr);
+        // Switched off: no reading stands any more.
+        QVERIFY(!Configuration->ProcessValue->IsSetValue());
+        QCOMPARE(f.Form->StatusText(), Red + MainForm_FinalPVStr);
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+    }
+
+    void withdrawnCommandDoesNotRun()
+    {
+        TFixture f;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest == LoadLines().first()) {
+                f.Form->AutoModeAction->trigger();
+                QVERIFY(f.Form->AutoModeAction->isChecked()); // pending
+                f.Form->AutoModeAction->trigger();
+                QVERIFY(!f.Form->AutoModeAction->isChecked()); // withdrawn
+            }
+        };
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Requests, LoadLines());
+    }
+
+    void pendingCommandRunsAfterTheRunningOne()
+    {
+        TFixture f;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest == LoadLines().first())
+                f.Form->AutoModeAction->trigger();
+        };
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList{QStringLiteral("manual no")});
+        QCOMPARE(f.Form->StatusText(), Red + MainForm_FinalAutoModeStr);
+    }
+
+    void unsavedChangesCancelledBeforeARead_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("download") << "LoadFromTransmitterAction" << QStringList();
+        // The defaults are written; reading them back is what was cancelled.
+        QTest::newRow("defaults") << "LoadTransmitterDefaultsAction" << QStringList{QStringLiteral("error 0")};
+        QTest::newRow("polling") << "PVAction" << QStringList();
+    }
+
+    void unsavedChangesCancelledBeforeARead()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, requests);
+        TFixture f;
+        Configuration->SuppressTransmitterLoadChangeConfirmation->ClearValue();
+        Configuration->Gradient->SetNumber(7);
+        QVERIFY(Configuration->Modified());
+        f.Dialogs.Answers = {TShellDialogs::daCancel};
+
+        f.Form->findChild<QAction *>(action)->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_ConfigurationModified});
+        QCOMPARE(f.Transmitter.Requests, requests);
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QVERIFY(Configuration->Modified());
+    }
+
+    void checksumQuestion_data()
+    {
+        QTest::addColumn<QList<TShellDialogs::TAnswer>>("answers");
+        QTest::addColumn<bool>("suppressed");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<int>("defaults");
+        QTest::addColumn<bool>("repaired");
+        using D = TShellDialogs;
+        QTest::newRow("yes: defaults, then the read again") << QList<D::TAnswer>{D::daYes} << false << 1 << 2 << 1 << true;
+        QTest::newRow("no: the read again while -1 stands")
+            << QList<D::TAnswer>{D::daNo, D::daNo, D::daCancel} << false << 3 << 3 << 0 << false;
+        QTest::newRow("cancel") << QList<D::TAnswer>{D::daCancel} << false << 1 << 1 << 0 << false;
+        QTest::newRow("suppressed: defaults without asking") << QList<D::TAnswer>{} << true << 0 << 2 << 1 << true;
+    }
+
+    void checksumQuestion()
+    {
+        QFETCH(QList<TShellDialogs::TAnswer>, answers);
+        QFETCH(bool, suppressed);
+        QFETCH(int, questions);
+        QFETCH(int, loads);
+        QFETCH(int, defaults);
+        QFETCH(bool, repaired);
+        TFixture f;
+        if (suppressed)
+            Configuration->SuppressDefaultsConfirmation->SetYes();
+        f.Transmitter.Device.SetChecksumError(true);
+        f.Dialogs.Answers = answers;
+
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions, QStringList(questions, MainForm_Fail));
+        QCOMPARE(f.Transmitter.Count(LoadLines().first()), loads);
+        QCOMPARE(f.Transmitter.Count(QStringLiteral("error 0")), defaults);
+        QCOMPARE(f.Form->StatusText(), Red + (repaired ? MainForm_FinalLoadStr : MainForm_FinalFailStr));
+        QCOMPARE(Configuration->ErrorState->Number(), repaired ? 0.0 : -1.0);
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QVERIFY(!f.Transmitter.Line.Connected());
+    }
+
+    void failedQueryShowsWhy_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("no answer: the program's own text") << true;
+        QTest::newRow("refused: the configuration's reason") << false;
+    }
+
+    void failedQueryShowsWhy()
+    {
+        QFETCH(bool, silent);
+        TFixture f;
+        if (silent)
+            f.Transmitter.SilentWrites = 1000;
+        else
+            f.Transmitter.ForcedAnswer = SimulatedTransmitter::InvalidValue;
+        f.Form->AutoModeAction->trigger();
+        f.Form->PVAction->trigger(); // pending behind the failing command, dropped with it
+        QVERIFY(f.WaitIdle());
+
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        if (silent) {
+            QCOMPARE(f.Dialogs.Errors.first(), MainForm_Break);
+        } else {
+            QVERIFY2(f.Dialogs.Errors.first().contains(Configuration->ManualMode->Name()),
+                     qPrintable(f.Dialogs.Errors.first()));
+            // Three whole runs before giving up.
+            QCOMPARE(f.Transmitter.Count(QStringLiteral("manual no")), 3);
+        }
+        QVERIFY(f.Form->StatusText().isEmpty());
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        QVERIFY(!f.Transmitter.Requests.contains(QStringLiteral("p.v")));
+    }
+
+    void failedReadKeepsPollingWhenSuppressed()
+    {
+        TFixture f;
+        Configuration->SuppressInDataAcquisition->SetYes();
+        int reads = 0;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest != QLatin1String("p.v"))
+                return;
+            ++reads;
+            // Every send of the second reading goes unanswered.
+            if (reads == 2)
+                f.Transmitter.SilentWrites = 3;
+            if (reads == 6)
+                f.Form->PVAction->trigger();
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(reads, 6);
+        // The failed reading cleared the value: the configuration is read
+        // again before polling goes on.
+        QCOMPARE(f.Transmitter.Count(LoadLines().first()), 2);
+        QVERIFY(!f.Transmitter.Line.Connected());
+    }
+
+    void lostLineEndsPollingEvenWhenSuppressed()
+    {
+        TFixture f;
+        Configuration->SuppressInDataAcquisition->SetYes();
+        int reads = 0;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            // The adapter is pulled while the third reading waits for its
+            // answer.
+            if (ARequest == QLatin1String("p.v") && ++reads == 3) {
+                f.Transmitter.SilentWrites = 1;
+                QTimer::singleShot(0, &f.Transmitter.Line, [&f] { f.Transmitter.Line.Lose(); });
+            }
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+
+        QCOMPARE(f.Dialogs.Errors, QStringList{QStringLiteral("The serial port COM1 is no longer available.")});
+        QCOMPARE(reads, 3);
+        QVERIFY(!f.Form->PVAction->isChecked());
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.Form->ComPortLocked());
+        // Usable again once the line is back.
+        f.Transmitter.Requests.clear();
+        f.Form->AutoModeAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Requests, QStringList{QStringLiteral("manual no")});
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+    }
+
+    void portThatCannotOpenLeavesNothingPending()
+    {
+        TFixture f;
+        f.Transmitter.Line.OpenFailure = QStringLiteral("The serial port COM1 is in use by another program.");
+        f.Form->PVAction->trigger();
+        QVERIFY(f.Idle());
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        QCOMPARE(f.Dialogs.Errors.first(),
+                 QStringLiteral("COM1 cannot be opened\r\n\r\nThe serial port COM1 is in use by another program."));
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        QVERIFY(f.Transmitter.Requests.isEmpty());
+    }
+
+    void calibrationCodes_data()
+    {
+        QTest::addColumn<double>("codeMin");
+        QTest::addColumn<double>("codeMax");
+        QTest::addColumn<double>("readLow");
+        QTest::addColumn<double>("readHigh");
+        QTest::addColumn<double>("wantedLow");
+        QTest::addColumn<double>("wantedHigh");
+        QTest::addColumn<double>("newMin");
+        QTest::addColumn<double>("newMax");
+        QTest::addColumn<bool>("accurate");
+        QTest::newRow("gain 200, offset 20") << 800.0 << 4000.0 << 3.9 << 19.9 << 4.0 << 20.0 << 820.0 << 4020.0 << true;
+        QTest::newRow("halves to the even neighbour") << 1.0 << 2.0 << 0.0 << 2.0 << 1.0 << 3.0 << 2.0 << 2.0 << true;
+        QTest::newRow("high end clamped") << 800.0 << 4000.0 << 4.5 << 19.5 << 4.0 << 20.0 << 693.0 << 4095.0 << false;
+        QTest::newRow("low end clamped") << 10.0 << 4000.0 << 4.5 << 19.9 << 4.0 << 20.0 << 0.0 << 4026.0 << false;
+    }
+
+    void calibrationCodes()
+    {
+        QFETCH(double, codeMin);
+        QFETCH(double, codeMax);
+        QFETCH(double, readLow);
+        QFETCH(double, readHigh);
+        QFETCH(double, wantedLow);
+        QFETCH(double, wantedHigh);
+        QFETCH(double, newMin);
+        QFETCH(double, newMax);
+        QFETCH(bool, accurate);
+        TConfigurationModule module;
+        Configuration->AnalogOutputMin->SetNumber(codeMin);
+        Configuration->AnalogOutputMax->SetNumber(codeMax);
+        Configuration->AnalogOutputReadValueLow->SetNumber(readLow);
+        Configuration->AnalogOutputReadValueHigh->SetNumber(readHigh);
+        Configuration->AnalogOutputLow->SetNumber(wantedLow);
+        Configuration->AnalogOutputHigh->SetNumber(wantedHigh);
+        QCOMPARE(CalibrateOutputCodes(), accurate);
+        QCOMPARE(Configuration->AnalogOutputMin->Number(), newMin);
+        QCOMPARE(Configuration->AnalogOutputMax->Number(), newMax);
+    }
+
+    void calibrationNeedsTwoDifferentReadings_data()
+    {
+        QTest::addColumn<QVariant>("readLow");
+        QTest::addColumn<QVariant>("readHigh");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no low reading") << QVariant() << QVariant(19.9) << "MainForm_NotReadValueLow";
+        QTest::newRow("no high reading") << QVariant(3.9) << QVariant() << "MainForm_NotReadValueHigh";
+        QTest::newRow("low above high") << QVariant(19.9) << QVariant(3.9) << "MainForm_LowHighStr";
+        QTest::newRow("equal") << QVariant(12.0) << QVariant(12.0) << "MainForm_EqualReadValuesStr";
+    }
+
+    // Through the command: the codes are read, nothing is written, the
+    // error is shown and the chain ends.
+    void calibrationNeedsTwoDifferentReadings()
+    {
+        QFETCH(QVariant, readLow);
+        QFETCH(QVariant, readHigh);
+        QFETCH(QString, error);
+        TFixture f;
+        auto *form = new TRecordingCalibrationForm;
+        f.Form->OutputCalibrationFormCalibrationState(true);
+        if (readLow.isValid())
+            Configuration->AnalogOutputReadValueLow->SetNumber(readLow.toDouble());
+        if (readHigh.isValid())
+            Configuration->AnalogOutputReadValueHigh->SetNumber(readHigh.toDouble());
+        f.Dialogs.Answers = {TShellDialogs::daOk};
+
+        f.Form->OutputCalibrateAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QString expected;
+        for (const TTextEntry *e = TextCatalogBegin(); e != TextCatalogEnd(); ++e)
+            if (QLatin1String(e->Name) == error)
+                expected = *e->Variable;
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(f.Dialogs.Errors, QStringList{expected});
+        QCOMPARE(f.Transmitter.Requests, (QStringList{QStringLiteral("min"), QStringLiteral("max")}));
+        QCOMPARE(Configuration->AnalogOutputMin->Number(), 800.0);
+        QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        Q_UNUSED(form);
+    }
+
+    void calibrationClampsAndTells()
+    {
+        TFixture f;
+        auto *form = new TRecordingCalibrationForm;
+        f.Form->OutputCalibrationFormCalibrationState(true);
+        Configuration->AnalogOutputReadValueLow->SetNumber(4.5);
+        Configuration->AnalogOutputReadValueHigh->SetNumber(19.5);
+        Configuration->AnalogOutputLow->SetNumber(4);
+        Configuration->AnalogOutputHigh->SetNumber(20);
+        f.Dialogs.Answers = {TShellDialogs::daOk};
+
+        f.Form->OutputCalibrateAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_CalibrateConfirmation});
+        QCOMPARE(f.Dialogs.Informations, QStringList{MainForm_CannotCalibrateStr});
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(f.Transmitter.Requests, (QStringList{QStringLiteral("min"), QStringLiteral("max"),
+                                                      QStringLiteral("min 693"), QStringLiteral("max 4095")}));
+        QCOMPARE(f.Form->StatusText(), Red + MainForm_FinalOutputCalibrateStr);
+        // The main window refreshes every window on its own when the
+        // configuration changes; what the operations ask comes in this order.
+        QStringList calls = form->Calls;
+        calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+        QCOMPARE(calls, (QStringList{QStringLiteral("UpdateReadEdits(false)"), QStringLiteral("UpdateContent"),
+                                     QStringLiteral("Grab"), QStringLiteral("UpdateContent"),
+                                     QStringLiteral("ClearReadEdits"), QStringLiteral("UpdateReadEdits(true)"),
+                                     QStringLiteral("UpdateContent")}));
+    }
+
+    void calibrationConfirmation_data()
+    {
+        QTest::addColumn<bool>("suppressed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("ok") << false << int(TShellDialogs::daOk) << true;
+        QTest::newRow("cancel") << false << int(TShellDialogs::daCancel) << false;
+        QTest::newRow("not asked") << true << int(TShellDialogs::daCancel) << true;
+    }
+
+    void calibrationConfirmation()
+    {
+        QFETCH(bool, suppressed);
+        QFETCH(int, answer);
+        QFETCH(bool, runs);
+        TFixture f;
+        new TRecordingCalibrationForm;
+        f.Form->OutputCalibrationFormCalibrationState(true);
+        if (suppressed)
+            Configuration->SuppressCalibrationConfirmation->SetYes();
+        Configuration->AnalogOutputReadValueLow->SetNumber(3.9);
+        Configuration->AnalogOutputReadValueHigh->SetNumber(19.9);
+        f.Dialogs.Answers = {TShellDialogs::TAnswer(answer)};
+
+        f.Form->OutputCalibrateAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions.size(), suppressed ? 0 : 1);
+        QCOMPARE(f.Transmitter.Requests.contains(QStringLiteral("min 820")), runs);
+        QCOMPARE(f.Transmitter.Requests.contains(QStringLiteral("max 4020")), runs);
+        QVERIFY(!f.Form->OutputCalibrateAction->isChecked());
+    }
+
+    void burstModeSendsEverySetValue()
+    {
+        TFixture f;
+        auto *form = new TRecordingCalibrationForm(fsNormal);
+        f.Form->OutputConfigurationFormStateChange();
+        QVERIFY(f.Form->OutputSetAction->isEnabled());
+
+        f.Form->OutputBurstModeAction->trigger();
+        QCOMPARE(form->State(), fsBurst);
+        QVERIFY(f.Form->OutputBurstModeAction->isChecked());
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 1);
+
+        // A new set value is sent at once. Changed twice more while that
+        // write runs, the second change does not withdraw the first one's
+        // pending write: one more write goes, with the latest value.
+        Configuration->AnalogOutputSetValue->SetNumber(8);
+        f.Form->OutputCalibrationSetValueChanged();
+        Configuration->AnalogOutputSetValue->SetNumber(10);
+        f.Form->OutputCalibrationSetValueChanged();
+        Configuration->AnalogOutputSetValue->SetNumber(12);
+        f.Form->OutputCalibrationSetValueChanged();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 3);
+        QCOMPARE(f.Transmitter.Requests.mid(f.Transmitter.Requests.size() - 4),
+                 (QStringList{QStringLiteral("manual yes"), QStringLiteral("mc 25"), QStringLiteral("manual yes"),
+                              QStringLiteral("mc 50")}));
+
+        f.Form->OutputBurstModeAction->trigger();
+        QCOMPARE(form->State(), fsNormal);
+        QVERIFY(!f.Form->OutputBurstModeAction->isChecked());
+        f.Form->OutputCalibrationSetValueChanged();
+        QVERIFY(f.Idle());
+        QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 3);
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+    }
+
+    void burstModeNeedsTheCalibrationWindow()
+    {
+        TFixture f;
+        f.Form->OutputBurstModeAction->trigger();
+        QCOMPARE(f.Dialogs.Errors, QStringList{QStringLiteral("Calibration form is not existed.")});
+        QVERIFY(!f.Form->OutputBurstModeAction->isChecked());
+    }
+
+    void windowStateDrivesOutputCommands()
+    {
+        TFixture f;
+        auto *form = new TRecordingCalibrationForm(fsInitial);
+        f.Form->OutputConfigurationFormStateChange();
+        QVERIFY(!f.Form->OutputSetAction->isEnabled());
+        QVERIFY(!f.Form->OutputBurstModeAction->isEnabled());
+        form->SetState(fsBurst); // the test window allows any change
+        QVERIFY(f.Form->OutputSetAction->isEnabled());
+        QVERIFY(f.Form->OutputBurstModeAction->isChecked());
+    }
+};
+
+QTEST_MAIN(TestBatchCommunication)
+#include "tst_batchcommunication.moc"

@@ -1,0 +1,211 @@
+// The main window's transmitter commands end to end: the window offscreen on
+// its own serial port, velmor-sim on a pseudo-terminal as the transmitter.
+
+#include "BatchCommunicationProcess.h"
+#include "BatchTestSupport.h"
+#include "SerialLine.h"
+#include "SimulatedTransmitter.h"
+#include "SimulatorProcess.h"
+#include "TextTools.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int GiveUpMs = 30000;
+
+struct TFixture : TMainWindowFixture {
+    TSimulatorProcess Simulator;
+
+    TFixture() { UseSimulator(Simulator); }
+
+    void UseSimulator(const TSimulatorProcess &ASimulator)
+    {
+        Configuration->ComPort->SetValue(ASimulator.Path());
+        Configuration->SetModified(false);
+    }
+    bool WaitIdle()
+    {
+        return QTest::qWaitFor([this] { return Idle(); }, GiveUpMs);
+    }
+    int Requests(const QString &ARequest) const { return int(Simulator.Requests().count(ARequest)); }
+    // Waits until the simulator has received ACount more of ARequest.
+    bool WaitForMore(const QString &ARequest, int ACount)
+    {
+        const int target = Requests(ARequest) + ACount;
+        return QTest::qWaitFor([&] { return Requests(ARequest) >= target; }, GiveUpMs);
+    }
+    void CheckIdleAndClosed()
+    {
+        QVERIFY(Idle());
+        QVERIFY(!Form->ComPort()->Connected());
+        QVERIFY(!Form->ComPortLocked());
+        QVERIFY(!AnyCommunicationActionChecked());
+    }
+};
+
+QStringList LoadLines()
+{
+    TQuery query;
+    Configuration->PrepareLoadTransmitterConfigurationQuery(query);
+    QStringList lines;
+    for (const TQueryLine &line : std::as_const(query))
+        lines << line.Line;
+    return lines;
+}
+
+} // namespace
+
+class TestBatchCommunicationSim : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SelectLanguage(QStringLiteral("english")); }
+
+    void downloadFillsTheConfiguration()
+    {
+        TFixture f;
+        QVERIFY(!f.Simulator.Path().isEmpty());
+        // Values the transmitter does not hold, so that the download shows.
+        Configuration->Gradient->SetNumber(42);
+        Configuration->FilterDepth->SetNumber(7);
+        Configuration->ErrorState->ClearValue();
+
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
+        f.CheckIdleAndClosed();
+
+        // Every parameter read holds what the transmitter answers.
+        SimulatedTransmitter factory;
+        TQuery query;
+        Configuration->PrepareLoadTransmitterConfigurationQuery(query);
+        for (const TQueryLine &line : std::as_const(query)) {
+            const QString answer = QString::fromLatin1(factory.Answer(line.Line.toLatin1()));
+            const QString expected = TrimBlanks(answer.mid(line.Parameter->Symbol().size()));
+            QVERIFY2(line.Parameter->IsSetValue(), qPrintable(line.Line));
+            if (auto *number = dynamic_cast<TNumberParameter *>(line.Parameter))
+                QCOMPARE(number->Number(), expected.toDouble());
+            else
+                QCOMPARE(line.Parameter->Value(), expected);
+        }
+        QCOMPARE(Configuration->Gradient->Number(), 0.0);
+        QCOMPARE(Configuration->ErrorState->Number(), 0.0);
+        const QStringList requests = f.Simulator.Requests();
+        QCOMPARE(requests.mid(requests.size() - LoadLines().size()), LoadLines());
+    }
+
+    void uploadWritesWhatVelmorctlWrites()
+    {
+        TFixture f;
+        Configuration->Gradient->SetNumber(2.5);
+        Configuration->FilterBand->SetNumber(12);
+        Configuration->InputCorrection->SetNumber(-0.5);
+        Configuration->PointPosition->SetValue(QStringLiteral("2"));
+
+        f.Form->SaveToTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalSaveStr);
+        f.CheckIdleAndClosed();
+        const QStringList program = f.Simulator.Requests();
+
+        // The same configuration through velmorctl to a transmitter of its own.
+        TSimulatorProcess other;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plant.trs"));
+        Configuration->SaveCopyToFile(file);
+        QProcess velmorctl;
+        velmorctl.start(qEnvironmentVariable("VELMORCTL"),
+                        {QStringLiteral("upload"), file, QStringLiteral("--port"), other.Path()});
+        QVERIFY(velmorctl.waitForFinished(GiveUpMs));
+        QCOMPARE(velmorctl.exitCode(), 0);
+        const QStringList tool = other.Requests();
+
+        // velmorctl reads the configuration back after writing it; up to
+        // there both wrote the same lines.
+        QVERIFY(program.contains(QStringLiteral("grad 2.5")));
+        QCOMPARE(tool.mid(0, program.size()), program);
+        QCOMPARE(tool.mid(program.size()), LoadLines());
+    }
+
+    void pulledLineMidDownload()
+    {
+        TFixture f;
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return f.Simulator.Requests().size() >= 4; }, GiveUpMs));
+        QCOMPARE(f.Simulator.Command("close"), QByteArray("ok"));
+        QVERIFY(f.WaitIdle());
+
+        // The reason, not a guess that the transmitter misbehaved.
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        QVERIFY2(f.Dialogs.Errors.first() != MainForm_Break, qPrintable(f.Dialogs.Errors.first()));
+        QVERIFY2(f.Dialogs.Errors.first().contains(f.Simulator.Path()), qPrintable(f.Dialogs.Errors.first()));
+        QVERIFY(f.Form->StatusText().isEmpty());
+        f.CheckIdleAndClosed();
+
+        // The program goes on with the next transmitter.
+        TSimulatorProcess replacement;
+        f.UseSimulator(replacement);
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
+        f.CheckIdleAndClosed();
+    }
+
+    void portThatCannotBeOpenedSaysWhy()
+    {
+        TFixture f;
+        const QString missing = QStringLiteral("/dev/ttyUSB_velmor_missing");
+        Configuration->ComPort->SetValue(missing);
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.Idle());
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        // The port's name, then on a line of its own what the technician can
+        // do about it.
+        const QStringList lines = f.Dialogs.Errors.first().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), FormatText(MainForm_CantOpenComStr, {missing}));
+        QVERIFY2(lines.last().contains(missing), qPrintable(lines.last()));
+        f.CheckIdleAndClosed();
+    }
+
+    void pollingSurvivesFaults_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<bool>("suppressed");
+        QTest::newRow("one request missed: sent again") << QByteArray("silent 1") << false;
+        QTest::newRow("noise before answers") << QByteArray("garbage 3") << false;
+        QTest::newRow("a whole reading missed, suppressed") << QByteArray("silent 3") << true;
+    }
+
+    void pollingSurvivesFaults()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(bool, suppressed);
+        TFixture f;
+        if (suppressed)
+            Configuration->SuppressInDataAcquisition->SetYes();
+        const QString pv = QStringLiteral("p.v");
+
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitForMore(pv, 3));
+        QCOMPARE(f.Simulator.Command(fault), QByteArray("ok"));
+        QVERIFY(f.WaitForMore(pv, 8));
+        QVERIFY(f.Form->PVAction->isChecked());
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        f.CheckIdleAndClosed();
+    }
+};
+
+QTEST_MAIN(TestBatchCommunicationSim)
+#include "tst_batchcommunication_sim.moc"
