@@ -4,7 +4,8 @@
 // crossed it. Prints one row per speed and operation; asserts nothing.
 //
 // The minimum counts 11 bits per character (8E1) of every request and answer,
-// the probe and its reply, and the 20 ms pause before each request line. The
+// the probe and its reply, the 20 ms pause before each request line, and what
+// was left of the transmitter's power-up time after the port opened. The
 // simulator runs with no processing time of its own, so what exceeds the
 // minimum is the program's (and the operating system's) cost.
 
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,13 +32,15 @@ struct TRun {
     qint64 ElapsedNs = 0;
     qint64 Bytes = 0;    // characters on the line, both ways
     qint64 Requests = 0; // request lines, each after its pause
+    qint64 PowerUpMs = 0; // waited for before the first write
     bool Ok = true;
 };
 
 void Report(const char *AName, int ABaud, const TRun &ARun, int ATimes)
 {
     const double measured = ARun.ElapsedNs / 1e6;
-    const double minimum = ARun.Requests * double(RequestPauseMs) + ARun.Bytes * BitsPerCharacter * 1000.0 / ABaud;
+    const double minimum = ARun.PowerUpMs + ARun.Requests * double(RequestPauseMs)
+        + ARun.Bytes * BitsPerCharacter * 1000.0 / ABaud;
     std::printf("%-22s %5d  %6d  %10.1f  %10.1f  %5.3f", AName, ABaud, ATimes, measured, minimum, measured / minimum);
     if (ATimes > 1)
         std::printf("  %6.2f polls/s (line: %.2f)", ATimes * 1000.0 / measured, ATimes * 1000.0 / minimum);
@@ -87,6 +91,7 @@ int main(int argc, char *argv[])
                 run.Bytes += ProbeBytes + ProbeReplyBytes;
             QElapsedTimer timer;
             timer.start();
+            run.PowerUpMs = std::max<qint64>(0, PowerUpMs - port.OpenFor());
             for (int i = 0; i < ATimes; ++i) {
                 process.StartProcess(AKind, 3);
                 loop.exec();

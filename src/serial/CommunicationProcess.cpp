@@ -56,13 +56,25 @@ void TProgramableCommunicationProcess::Start()
         return;
     }
     FLastMessage.clear();
+    FLineFailed = false;
     Prepare(FQuery);
     if (FOnQuerySize)
         FOnQuerySize(this);
     FProgramm.clear();
     for (const TQueryLine &line : std::as_const(FQuery))
         FProgramm.append(line.Line);
-    FProgrammableExchanger->Exchange(FProgramm);
+    try {
+        FProgrammableExchanger->Exchange(FProgramm);
+    } catch (const EComPort &E) {
+        FLastMessage = E.Message();
+        FLineFailed = true;
+        throw;
+    }
+}
+
+bool TProgramableCommunicationProcess::LineFailed() const
+{
+    return FLineFailed;
 }
 
 void TProgramableCommunicationProcess::MyProgrammableExchangerFinish(QObject *Sender)
@@ -72,6 +84,7 @@ void TProgramableCommunicationProcess::MyProgrammableExchangerFinish(QObject *Se
     if (FProgrammableExchanger->State() == pesFail) {
         // A lost line says why; time-outs leave the message to the caller.
         FLastMessage = FProgrammableExchanger->LastError();
+        FLineFailed = FProgrammableExchanger->LineFailed();
         Finish(false);
         return;
     }
@@ -145,7 +158,7 @@ void TTransmitterConfiguration::ProgrammableExchangerFinish(QObject *)
     try {
         Start();
     } catch (const Exception &E) {
-        FLastMessage = E.Message();
+        FLastMessage = E.Message(); // Start() has set FLineFailed for a failed line
         FRepetitions = 0;
         Finish(false);
     }

@@ -56,6 +56,9 @@ public:
     // Why the last run failed, for the user: the configuration's rejection
     // text, or the line's error; empty after a success or mere time-outs.
     const QString &LastMessage() const { return FLastMessage; }
+    // True when the last finish failed because the line itself failed (the port vanished, was closed or
+    // cannot be used), not because answers were missing or wrong. LastMessage() then holds the reason.
+    bool LineFailed() const;
 
 protected:
     virtual void Prepare(TQuery &AQuery) = 0;
@@ -67,6 +70,7 @@ protected:
     TQuery FQuery;
     int FRepetitions = 0;
     QString FLastMessage;
+    bool FLineFailed = false;
 
 private:
     void MyProgrammableExchangerFinish(QObject *Sender);

@@ -2,8 +2,7 @@
 
 #include "LineText.h"
 
-#include <QThread>
-
+#include <algorithm>
 #include <chrono>
 
 const char *const BooleanString[2] = {"no", "yes"};
@@ -19,9 +18,11 @@ quint32 TickCount()
 }
 }
 
-TFrameExchanger::TFrameExchanger(QObject *AParent)
-    : QObject(AParent), FPause([](int AMilliseconds) { QThread::msleep(AMilliseconds); })
+TFrameExchanger::TFrameExchanger(QObject *AParent) : QObject(AParent)
 {
+    FPause.setSingleShot(true);
+    FPause.setTimerType(Qt::PreciseTimer);
+    connect(&FPause, &QTimer::timeout, this, &TFrameExchanger::Write);
 }
 
 TFrameExchanger::~TFrameExchanger()
@@ -40,6 +41,11 @@ void TFrameExchanger::CheckReady() const
 {
     if (IsBusy())
         throw Exception(ObjectIsNotFree);
+    CheckAssigned();
+}
+
+void TFrameExchanger::CheckAssigned() const
+{
     if (!FComPort)
         throw Exception(QStringLiteral("ComPort is not assigned"));
     if (!FTimer)
@@ -65,23 +71,44 @@ void TFrameExchanger::DetermineHardwareEcho()
 
 void TFrameExchanger::Send(TFrameExchagerState AWaitState, bool APause)
 {
-    FState = AWaitState;
+    FLineError.clear();
     try {
-        if (APause)
-            FPause(RequestPauseMs);
+        FComPort->CheckConnected();
+    } catch (...) {
+        // End free with the timer off, so that the owner can finish or start over.
+        FState = FailedState(AWaitState);
+        StopTimer();
+        throw;
+    }
+    FState = AWaitState;
+    const qint64 PowerUpLeft = PowerUpMs - FComPort->OpenFor();
+    FPause.start(int(std::max<qint64>(APause ? RequestPauseMs : 0, PowerUpLeft)));
+}
+
+void TFrameExchanger::Write()
+{
+    try {
+        CheckAssigned();
         // Whatever came in so far, including during the pause, belongs to an
         // earlier request (a late answer, a second answer to a repeated line);
         // kept, it would be taken as this request's answer and every later
         // answer would shift by one.
         ClearBuffers();
         FComPort->WriteStr(FInputString);
-    } catch (...) {
-        // End free with the timer off, so that the owner can finish or start over.
-        FState = AWaitState == fesHardwareEcho ? fesHardwareEchoTimeout : fesTimeout;
+    } catch (const Exception &E) {
+        FLineError = E.Message();
+        Logger(QStringLiteral("TFrameExchanger.Write Error: ") + FLineError);
+        FState = FailedState(FState);
         StopTimer();
-        throw;
+        Finish();
+        return;
     }
     FTimer->start();
+}
+
+TFrameExchagerState TFrameExchanger::FailedState(TFrameExchagerState AWaitState)
+{
+    return AWaitState == fesHardwareEcho ? fesHardwareEchoTimeout : fesTimeout;
 }
 
 void TFrameExchanger::ClearBuffers()
@@ -107,6 +134,8 @@ void TFrameExchanger::ComPortRxFlag(QObject *)
 {
     const QByteArray Bytes = FComPort->ReadStr(FComPort->InputCount());
     Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: ") + LineText(Bytes));
+    if (FPause.isActive())
+        return; // the write throws it away anyway
     switch (FState) {
     case fesIdle:
     case fesTimeout:
@@ -156,6 +185,8 @@ void TFrameExchanger::TimerTimer()
 {
     Logger(QStringLiteral("TFrameExchanger.TimerTimer"));
     StopTimer();
+    if (FPause.isActive())
+        return; // the answer time-out runs from the write on
     switch (FState) {
     case fesHardwareEcho:
         FState = fesHardwareEchoTimeout;
@@ -203,6 +234,7 @@ void TFrameExchanger::SetTimer(QTimer *ATimer)
     FTimer = ATimer;
     if (FTimer) {
         FTimer->stop();
+        FTimer->setTimerType(Qt::PreciseTimer);
         connect(FTimer, &QTimer::timeout, this, &TFrameExchanger::TimerTimer);
     }
 }

@@ -24,7 +24,9 @@ enum TFrameExchagerState {
 
 // The answer time-out: the interval of the timer handed to the exchanger.
 inline constexpr int ResponseTimeoutMs = 500;
-// The transmitter needs this quiet time before each request line.
+// The transmitter needs this quiet time before each request line. The echo
+// probe goes out without it, but never earlier than PowerUpMs after the
+// line was opened.
 inline constexpr int RequestPauseMs = 20;
 
 inline constexpr char LineTerminator[] = "\r\n";
@@ -40,20 +42,24 @@ extern const char *const BooleanString[2];
 // probe that finds out whether the line echoes what is sent. Started by a
 // call, finished by a line or timer event, which sets the end state and then
 // fires OnFinish; the handler may start the next exchange at once.
+//
+// The pause before a write runs on a timer of the exchanger's own, so the
+// thread's event loop goes on meanwhile; whatever arrives during the pause is
+// thrown away right before the write.
 class TFrameExchanger : public QObject {
 public:
     // Receives one trace line: tick count, " : ", message.
     using TConsole = std::function<void(const QString &ALine)>;
-    // Waits the given milliseconds before a request is written.
-    using TPause = std::function<void(int AMilliseconds)>;
 
     explicit TFrameExchanger(QObject *AParent = nullptr);
     ~TFrameExchanger() override;
 
-    // Sends AInputLine with CR LF. A failure of the line passes to the caller
-    // and leaves the exchanger free (fesTimeout) with its timer off.
+    // Sends AInputLine with CR LF after the pause. A line that is not open
+    // raises EComPort at once and leaves the exchanger free (fesTimeout) with
+    // its timer off; a write that fails after the pause ends the exchange in
+    // fesTimeout with LineError() set and fires OnFinish.
     void Exchange(const QByteArray &AInputLine);
-    // Sends the probe. A failure of the line leaves it in fesHardwareEchoTimeout.
+    // Sends the probe, the same way; its failures end in fesHardwareEchoTimeout.
     void DetermineHardwareEcho();
     bool IsBusy() const;
 
@@ -62,22 +68,26 @@ public:
     // The answer without its CR LF; only valid in fesCompleted.
     const QByteArray &OutputLine() const;
     bool HardwareEcho() const { return FHardwareEcho; }
+    // Why the line failed in the last exchange; empty when it did not.
+    const QString &LineError() const { return FLineError; }
 
     TSerialLine *ComPort() const { return FComPort; }
     // Only before the first exchange: takes over the line's OnRxFlag.
     void SetComPort(TSerialLine *AComPort);
     QTimer *Timer() const { return FTimer; }
-    // Its interval is the answer time-out; the timer is stopped and its
-    // timeout is handled here until another timer is set.
+    // Its interval is the answer time-out; the timer is stopped, made
+    // precise (a coarse one may fire 5 % early and throw away answers in
+    // time) and its timeout is handled here until another timer is set.
     void SetTimer(QTimer *ATimer);
     void SetOnFinish(const TNotifyEvent &AHandler);
     void SetConsole(const TConsole &AConsole) { FConsole = AConsole; }
-    // Blocks the thread by default, as the transmitter's timing needs.
-    void SetPause(const TPause &APause) { FPause = APause; }
 
 private:
     void CheckReady() const;
+    void CheckAssigned() const;
+    static TFrameExchagerState FailedState(TFrameExchagerState AWaitState);
     void Send(TFrameExchagerState AWaitState, bool APause);
+    void Write();
     void ClearBuffers();
     void Logger(const QString &AMessage);
     void ComPortRxFlag(QObject *Sender);
@@ -95,5 +105,6 @@ private:
     TNotifyEvent FOnFinish;
     bool FHardwareEcho = false;
     TConsole FConsole;
-    TPause FPause;
+    QTimer FPause;
+    QString FLineError;
 };

@@ -36,6 +36,7 @@ void TProgrammableExchanger::Exchange(QStringList &AProgramm)
     FProgramm = &AProgramm;
     FState = pesRunning;
     FLastError.clear();
+    FLineFailed = false;
     try {
         if (FHardwareEchoDeterminated) {
             StartProgram();
@@ -45,6 +46,7 @@ void TProgrammableExchanger::Exchange(QStringList &AProgramm)
         }
     } catch (const Exception &E) {
         FLastError = E.Message();
+        FLineFailed = dynamic_cast<const EComPort *>(&E) != nullptr;
         FHardwareEchoDeterminated = false;
         FState = pesFail;
         throw;
@@ -73,9 +75,10 @@ void TProgrammableExchanger::Continue(void (TProgrammableExchanger::*AStep)())
 {
     try {
         (this->*AStep)();
+    } catch (const EComPort &E) {
+        Fail(E.Message(), true);
     } catch (const Exception &E) {
-        FLastError = E.Message();
-        Fail();
+        Fail(E.Message(), false);
     }
 }
 
@@ -83,6 +86,10 @@ void TProgrammableExchanger::FrameExchangerFinish(QObject *)
 {
     if (FState != pesRunning)
         return;
+    if (!FFrameExchanger->LineError().isEmpty()) {
+        Fail(FFrameExchanger->LineError(), true);
+        return;
+    }
     switch (FFrameExchanger->State()) {
     case fesHardwareEchoDeterminated:
         FHardwareEchoDeterminated = true;
@@ -132,6 +139,13 @@ void TProgrammableExchanger::Fail()
     FHardwareEchoDeterminated = false;
     FState = pesFail;
     Notify(FOnFinish);
+}
+
+void TProgrammableExchanger::Fail(const QString &AError, bool AComPort)
+{
+    FLastError = AError;
+    FLineFailed = AComPort;
+    Fail();
 }
 
 void TProgrammableExchanger::Notify(const TNotifyEvent &AHandler)

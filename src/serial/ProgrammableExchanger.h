@@ -33,17 +33,20 @@ public:
     ~TProgrammableExchanger() override;
 
     // Starts a program of at least one line. The list is the caller's and
-    // belongs to the exchanger until OnFinish. A failure of the line while
-    // starting passes to the caller and leaves the state pesFail.
+    // belongs to the exchanger until OnFinish. A line that is not open raises
+    // EComPort and leaves the state pesFail.
     void Exchange(QStringList &AProgramm);
     bool IsBusy() const { return FState == pesRunning; }
 
     TProgrammableExchagerState State() const { return FState; }
     // How far the program has come: the index of the line being exchanged.
     quint32 Index() const { return FIndex; }
-    // Why the line failed while the last program ran (it then ended in
-    // pesFail); empty when it ended by time-outs or succeeded.
+    // Why the last program ended in pesFail other than by time-outs (the
+    // line failed, or a line could not be sent); empty when it ended by
+    // time-outs or succeeded.
     const QString &LastError() const { return FLastError; }
+    // The last program failed because the line itself failed (EComPort).
+    bool LineFailed() const { return FLineFailed; }
 
     TFrameExchanger *FrameExchanger() const { return FFrameExchanger; }
     // Takes over the frame exchanger's OnFinish; the previous one loses it.
@@ -63,6 +66,8 @@ private:
     void Continue(void (TProgrammableExchanger::*AStep)());
     void FrameExchangerFinish(QObject *Sender);
     void Fail();
+    // Ends the program for an error; AComPort: the error is the line's.
+    void Fail(const QString &AError, bool AComPort);
     void Notify(const TNotifyEvent &AHandler);
 
     const TRepeatLimits FLimits;
@@ -73,6 +78,7 @@ private:
     quint32 FIndex = 0;
     quint32 FTimeoutCounter = 0;
     QString FLastError;
+    bool FLineFailed = false;
     TNotifyEvent FOnProgress;
     TNotifyEvent FOnFinish;
 };

@@ -23,6 +23,7 @@ void TSerialLine::SetConnected(bool AConnected)
         FLostReason.clear();
         FInput.clear();
         Open();
+        FOpened.start();
     } else {
         Close();
         FInput.clear();

@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -10,6 +11,10 @@
 
 // A notification that carries only the object it comes from.
 using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// The transmitter draws its power from DTR and RTS: once the line is open it
+// needs this long before it hears a request.
+inline constexpr int PowerUpMs = 20;
 
 // The serial line could not be opened or is no longer usable. The message
 // tells a technician what to do about it.
@@ -46,6 +51,11 @@ public:
     // Opens (OnBeforeOpen first) or closes (OnAfterClose after) the line.
     // Opening an open line or closing a closed one does nothing.
     void SetConnected(bool AConnected);
+    // Milliseconds since the line was opened; only meaningful while open.
+    qint64 OpenFor() const { return FOpened.isValid() ? FOpened.elapsed() : 0; }
+    // Raises EComPort unless the line is open: with the reason when it was
+    // lost, else that it is not open.
+    void CheckConnected() const;
 
     // Returns once every byte has been handed to the driver.
     virtual void WriteStr(const QByteArray &ABytes) = 0;
@@ -72,8 +82,6 @@ protected:
     // derived line has already closed the device. Forgets waiting input, keeps
     // the reason for the next use and reports the close.
     void Lost(const QString &AReason);
-    // Raises EComPort unless the line is open.
-    void CheckConnected() const;
 
 private:
     void DeliverRxFlag();
@@ -83,6 +91,7 @@ private:
     QByteArray FInput;
     bool FRxFlagPosted = false;
     QString FLostReason;
+    QElapsedTimer FOpened;
     TNotifyEvent FOnRxFlag;
     TNotifyEvent FOnBeforeOpen;
     TNotifyEvent FOnAfterClose;

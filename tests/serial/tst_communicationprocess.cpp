@@ -83,7 +83,6 @@ struct TFixture {
     {
         Line.SetConnected(true);
         Timer.setInterval(20);
-        Process.FrameExchanger()->SetPause([](int) {});
         Process.SetOnQuerySize([this](QObject *) { ++QuerySizes; });
         Device.Attach(Line);
         Device.Reply = Confirm;
@@ -118,6 +117,7 @@ private slots:
     void secondStartSendsNoProbe();
     void probeAgainAfterFailure();
     void lineLostMidQuery();
+    void lineFailsInALaterRun();
     void errorWhileRebuildingEndsTheProcess();
 };
 
@@ -172,6 +172,7 @@ void TestCommunicationProcess::rejectedInEveryRun()
     QTest::qWait(60);
     QCOMPARE(f.Finishes, QList<bool>{false});
     QCOMPARE(f.Device.Requests.count("mc 50"), 3);
+    QVERIFY(!f.Process.LineFailed());
     QCOMPARE(f.Process.LastMessage(),
              QStringLiteral("Attempting writing Manual Control = 50, the transmitter answered \"3rd\".\r\n\r\n"
                             "Download the configuration from transmitter for checking!"));
@@ -189,6 +190,7 @@ void TestCommunicationProcess::noAnswerAtAll()
     QVERIFY(f.Device.Requests.isEmpty());
     QCOMPARE(f.QuerySizes, 1);
     QCOMPARE(f.Process.LastMessage(), QString());
+    QVERIFY(!f.Process.LineFailed());
 }
 
 void TestCommunicationProcess::illegalStarts()
@@ -244,8 +246,39 @@ void TestCommunicationProcess::lineLostMidQuery()
     QTest::qWait(60);
     QCOMPARE(f.Finishes, QList<bool>{false});
     QVERIFY(f.Process.LastMessage().contains(QLatin1String("no longer available")));
+    QVERIFY(f.Process.LineFailed());
     QVERIFY(!f.Process.FrameExchanger()->IsBusy());
     QVERIFY(!f.Timer.isActive());
+
+    // Starting on the lost line raises with the same reason; once the line is
+    // back, a success clears the failure.
+    QVERIFY_THROWS_EXCEPTION(EComPort, f.Process.StartProcess(lcsPV, 3));
+    QVERIFY(f.Process.LineFailed());
+    QVERIFY(f.Process.LastMessage().contains(QLatin1String("no longer available")));
+    f.Line.SetConnected(true);
+    QVERIFY(f.Run(lcsPV));
+    QVERIFY(!f.Process.LineFailed());
+    QVERIFY(f.Process.LastMessage().isEmpty());
+}
+
+// A write refused while a rejected query runs again: the line failed, not
+// the answers.
+void TestCommunicationProcess::lineFailsInALaterRun()
+{
+    TFixture f;
+    f.Device.Script["grad"] = {QByteArray("grad x")};
+    f.Device.Reply = [&](const QByteArray &ALine) {
+        if (ALine == "error")
+            f.Line.FailingWrites = 1; // the next write: the second run's first line
+        return Confirm(ALine);
+    };
+    f.Process.StartProcess(lcsLoadConfiguration, 3);
+    QVERIFY(QTest::qWaitFor([&] { return !f.Finishes.isEmpty(); }, 5000));
+    QTest::qWait(60);
+    QCOMPARE(f.Finishes, QList<bool>{false});
+    QCOMPARE(f.QuerySizes, 2);
+    QVERIFY(f.Process.LineFailed());
+    QCOMPARE(f.Process.LastMessage(), QStringLiteral("write refused"));
 }
 
 void TestCommunicationProcess::errorWhileRebuildingEndsTheProcess()
@@ -264,6 +297,7 @@ void TestCommunicationProcess::errorWhileRebuildingEndsTheProcess()
     QTest::qWait(60);
     QCOMPARE(f.Finishes, QList<bool>{false});
     QCOMPARE(f.Process.LastMessage(), QStringLiteral("No value has been set for parameter Input Correction"));
+    QVERIFY(!f.Process.LineFailed());
 }
 
 QTEST_GUILESS_MAIN(TestCommunicationProcess)

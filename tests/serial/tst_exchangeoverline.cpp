@@ -145,6 +145,39 @@ private Q_SLOTS:
         QVERIFY(F.Exchanger.LastError().isEmpty());
     }
 
+    // The answer time-out is kept to the millisecond: a coarse timer fires up
+    // to 5 % early and would throw away an answer that came in time.
+    void answerTimeoutBoundary_data()
+    {
+        QTest::addColumn<QByteArray>("delay");
+        QTest::addColumn<TProgrammableExchagerState>("state");
+        QTest::addColumn<QStringList>("result");
+        QTest::addColumn<QStringList>("requests");
+
+        QTest::newRow("answer after 490 ms") << QByteArray("delay 490") << pesSuccess << QStringList{"inp pt100"}
+                                             << QStringList{"inp"};
+        QTest::newRow("answer after 510 ms") << QByteArray("delay 510") << pesFail << QStringList{"inp"}
+                                             << Times(3, "inp");
+    }
+
+    void answerTimeoutBoundary()
+    {
+        QFETCH(QByteArray, delay);
+        QFETCH(TProgrammableExchagerState, state);
+        QFETCH(QStringList, result);
+        QFETCH(QStringList, requests);
+
+        TFixture F({"--baud", "0"});
+        QStringList WarmUp{"out"};
+        QVERIFY(F.Run(WarmUp));
+        QCOMPARE(F.Sim.Command(delay), QByteArray("ok"));
+        QStringList Program{"inp"};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{state});
+        QCOMPARE(Program, result);
+        QCOMPARE(F.Sim.Requests(), (QStringList{ProbeRequest, "out"} + requests));
+    }
+
     // The device goes away while an answer is awaited (a pulled adapter):
     // the program ends as a failure with the reason, nothing hangs, and the
     // next use of the line raises.
@@ -162,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
         QVERIFY2(F.Exchanger.LastError().contains("no longer available"), qPrintable(F.Exchanger.LastError()));
         QCOMPARE(Program, (QStringList{"inp pt100", "grad", "unit"}));
+        QVERIFY(F.Exchanger.LineFailed());
         QVERIFY(!F.Line.Connected());
 
         QStringList Next{"inp"};

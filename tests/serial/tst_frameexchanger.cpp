@@ -2,6 +2,7 @@
 #include "FakeSerialLine.h"
 #include "FrameExchanger.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -13,18 +14,27 @@ namespace {
 const QByteArray Probe = QByteArray::fromHex("ede5f9ee20e3f0e5f8edee0d0a");
 const QByteArray ProbeReply = "invalid command.\r\n";
 
-// One frame exchanger on a fake line. The pause before a request runs the
-// test's hook instead of sleeping; the time-out is short, and a test that
-// wants no time-out delivers the line's events itself before the event loop
-// can run the timer.
+// The chunks as a line that echoes delivers them: the echo with the first.
+QList<QByteArray> Echoed(const QByteArray &ASent, QList<QByteArray> AChunks)
+{
+    if (AChunks.isEmpty())
+        AChunks.append(QByteArray());
+    AChunks.first().prepend(ASent);
+    return AChunks;
+}
+
+// One frame exchanger on a fake line with a short time-out. Exchange() and
+// Probe() let the event loop run through the pause until the bytes are
+// written; a test that wants no time-out delivers the line's events itself
+// before the event loop can run the timer.
 struct TFixture {
     TFakeSerialLine Line;
     QTimer Timer;
     TFrameExchanger Exchanger;
-    int Pauses = 0;
-    std::function<void()> DuringPause;
     QList<TFrameExchagerState> Finishes; // state seen by each OnFinish
     QList<QByteArray> FinishOutputs;    // OutputLine seen by OnFinish when completed
+    QElapsedTimer Clock;                 // from the start of the last exchange
+    qint64 PauseMs = -1;                 // from that start to its write
 
     TFixture()
     {
@@ -32,18 +42,40 @@ struct TFixture {
         Timer.setInterval(10);
         Exchanger.SetComPort(&Line);
         Exchanger.SetTimer(&Timer);
-        Exchanger.SetPause([this](int AMilliseconds) {
-            QCOMPARE(AMilliseconds, RequestPauseMs);
-            ++Pauses;
-            if (DuringPause)
-                DuringPause();
-        });
         Exchanger.SetOnFinish([this](QObject *Sender) {
             QCOMPARE(Sender, &Exchanger);
             Finishes << Exchanger.State();
             if (Exchanger.State() == fesCompleted)
                 FinishOutputs << Exchanger.OutputLine();
         });
+    }
+
+    void Exchange(const QByteArray &ALine)
+    {
+        Start([&] { Exchanger.Exchange(ALine); });
+    }
+
+    void Probe()
+    {
+        Start([&] { Exchanger.DetermineHardwareEcho(); });
+    }
+
+    void Start(const std::function<void()> &AStart)
+    {
+        const qsizetype Before = Line.Writes.size();
+        Clock.start();
+        AStart();
+        QVERIFY(Exchanger.IsBusy());
+        QVERIFY(!Timer.isActive()); // the time-out runs from the write on
+        QVERIFY(WaitWritten(Before));
+    }
+
+    bool WaitWritten(qsizetype ABefore)
+    {
+        if (!QTest::qWaitFor([&] { return Line.Writes.size() > ABefore || !Exchanger.IsBusy(); }, 5000))
+            return false;
+        PauseMs = Clock.elapsed();
+        return Line.Writes.size() > ABefore;
     }
 
     // Feeds each chunk as one arrival and delivers the line's event for it.
@@ -122,19 +154,22 @@ private Q_SLOTS:
         TFixture F;
         if (hardwareEcho) {
             F.Line.Echo = true;
-            F.Exchanger.DetermineHardwareEcho();
+            F.Probe();
             F.Arrive({ProbeReply});
             QVERIFY(F.Exchanger.HardwareEcho());
             F.Finishes.clear();
             F.Line.Writes.clear();
+            F.Line.Echo = false;
         }
-        F.Line.Echo = lineEchoes;
-        F.Exchanger.Exchange("inp");
+        F.Exchange("inp");
+        QVERIFY2(F.PauseMs >= RequestPauseMs, QByteArray::number(F.PauseMs));
         QCOMPARE(F.Exchanger.State(), hardwareEcho ? fesEcho : fesAnswer);
         QVERIFY(F.Timer.isActive());
         QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
         QCOMPARE(F.Exchanger.InputLine(), QByteArray("inp"));
         // An echo arrives with the first chunk, in the same event.
+        if (lineEchoes)
+            chunks = Echoed("inp\r\n", chunks);
         F.Arrive(chunks);
         QVERIFY(F.WaitFree());
 
@@ -145,7 +180,6 @@ private Q_SLOTS:
             QCOMPARE(F.Exchanger.OutputLine(), output);
             QCOMPARE(F.FinishOutputs, QList<QByteArray>{output});
         }
-        QCOMPARE(F.Pauses, 1);
     }
 
     // Whatever arrived before the request was written belongs to an earlier
@@ -172,11 +206,10 @@ private Q_SLOTS:
         TFixture F;
         F.Line.Feed(buffered);
         F.Line.FeedDriver(inDriver);
-        F.DuringPause = [&] {
-            F.Line.Feed(duringPause);
-            F.Line.FeedDriver(duringPause);
-        };
         F.Exchanger.Exchange("inp");
+        F.Line.Feed(duringPause);
+        F.Line.FeedDriver(duringPause);
+        QVERIFY(F.WaitWritten(0));
         F.Line.Flush();
         TFakeSerialLine::Deliver();
         QVERIFY(F.Exchanger.IsBusy());
@@ -190,13 +223,13 @@ private Q_SLOTS:
     void bytesWhileFreeAreDropped()
     {
         TFixture F;
-        F.Exchanger.Exchange("inp");
+        F.Exchange("inp");
         F.Arrive({"1\r\n"});
         F.Arrive({"junk\r\n"});
         QCOMPARE(F.Exchanger.State(), fesCompleted);
         QCOMPARE(F.Exchanger.OutputLine(), QByteArray("1"));
         QCOMPARE(F.Finishes.size(), 1);
-        F.Exchanger.Exchange("grad");
+        F.Exchange("grad");
         F.Arrive({"2\r\n"});
         QCOMPARE(F.Exchanger.OutputLine(), QByteArray("2"));
     }
@@ -233,19 +266,20 @@ private Q_SLOTS:
         TFixture F;
         if (echoBefore) {
             F.Line.Echo = true;
-            F.Exchanger.DetermineHardwareEcho();
+            F.Probe();
             F.Arrive({ProbeReply});
             QVERIFY(F.Exchanger.HardwareEcho());
             F.Line.Writes.clear();
             F.Finishes.clear();
+            F.Line.Echo = false;
         }
-        F.Line.Echo = lineEchoes;
         F.Line.Feed(ProbeReply); // stale: must not end the new probe
-        F.Exchanger.DetermineHardwareEcho();
+        F.Probe();
         QCOMPARE(F.Exchanger.State(), fesHardwareEcho);
         QCOMPARE(F.Line.Writes, QList<QByteArray>{Probe});
-        QCOMPARE(F.Pauses, 0);
         TFakeSerialLine::Deliver();
+        if (lineEchoes)
+            chunks = Echoed(Probe, chunks);
         F.Arrive(chunks);
         QVERIFY(F.WaitFree());
 
@@ -280,9 +314,9 @@ private Q_SLOTS:
 
         TFixture F;
         if (setup == "answer" || setup == "silence")
-            F.Exchanger.Exchange("inp");
+            F.Exchange("inp");
         if (setup.startsWith("probe"))
-            F.Exchanger.DetermineHardwareEcho();
+            F.Probe();
         if (setup == "answer")
             F.Arrive({"1\r\n"});
         if (setup == "probe")
@@ -307,12 +341,17 @@ private Q_SLOTS:
 
         F.Exchanger.Exchange("inp");
         const QString NotFree = QStringLiteral("Object is not free");
-        QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange("grad"); }), NotFree);
-        QCOMPARE(ExceptionText([&] { F.Exchanger.DetermineHardwareEcho(); }), NotFree);
-        QCOMPARE(ExceptionText([&] { F.Exchanger.SetTimer(nullptr); }), NotFree);
-        QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnFinish(nullptr); }), NotFree);
-        QCOMPARE(ExceptionText([&] { F.Exchanger.SetComPort(nullptr); }), NotFree);
-        QCOMPARE(ExceptionText([&] { (void)F.Exchanger.OutputLine(); }), NotCompleted);
+        // During the pause and after the write alike.
+        for (int Written = 0; Written < 2; ++Written) {
+            if (Written)
+                QVERIFY(F.WaitWritten(0));
+            QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange("grad"); }), NotFree);
+            QCOMPARE(ExceptionText([&] { F.Exchanger.DetermineHardwareEcho(); }), NotFree);
+            QCOMPARE(ExceptionText([&] { F.Exchanger.SetTimer(nullptr); }), NotFree);
+            QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnFinish(nullptr); }), NotFree);
+            QCOMPARE(ExceptionText([&] { F.Exchanger.SetComPort(nullptr); }), NotFree);
+            QCOMPARE(ExceptionText([&] { (void)F.Exchanger.OutputLine(); }), NotCompleted);
+        }
         // The running exchange went on untouched.
         QCOMPARE(F.Exchanger.State(), fesAnswer);
         QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
@@ -356,49 +395,86 @@ private Q_SLOTS:
         QVERIFY(Line.Writes.isEmpty());
     }
 
-    // A failing line raises to the caller and leaves the exchanger free with
-    // its timer off, ready for the next try.
+    // A line that is not open raises to the caller; a write that fails after
+    // the pause ends the exchange with the line's reason. Either way the
+    // exchanger is left free with its timer off, ready for the next try.
     void lineFailure_data()
     {
         QTest::addColumn<bool>("probe");
-        QTest::addColumn<bool>("lost"); // the device vanished, or a write failed
+        QTest::addColumn<QByteArray>("failure"); // lost before the start, during the pause, or the write fails
         QTest::addColumn<TFrameExchagerState>("state");
+        QTest::addColumn<QString>("reason");
 
-        QTest::newRow("write fails") << false << false << fesTimeout;
-        QTest::newRow("line lost") << false << true << fesTimeout;
-        QTest::newRow("probe write fails") << true << false << fesHardwareEchoTimeout;
-        QTest::newRow("line lost before the probe") << true << true << fesHardwareEchoTimeout;
+        const QString Lost = QStringLiteral("The serial port COM1 is no longer available.");
+        for (const bool Probe : {false, true}) {
+            const TFrameExchagerState State = Probe ? fesHardwareEchoTimeout : fesTimeout;
+            const char *Kind = Probe ? "probe" : "request";
+            QTest::addRow("%s: line lost before", Kind) << Probe << QByteArray("lost") << State << Lost;
+            QTest::addRow("%s: line lost during the pause", Kind) << Probe << QByteArray("pause") << State << Lost;
+            QTest::addRow("%s: write fails", Kind) << Probe << QByteArray("write") << State << "write refused";
+        }
     }
 
     void lineFailure()
     {
         QFETCH(bool, probe);
-        QFETCH(bool, lost);
+        QFETCH(QByteArray, failure);
         QFETCH(TFrameExchagerState, state);
+        QFETCH(QString, reason);
 
         TFixture F;
-        if (lost)
-            F.Line.Lose();
-        else
-            F.Line.FailingWrites = 1;
         const auto Start = [&] {
             if (probe)
                 F.Exchanger.DetermineHardwareEcho();
             else
                 F.Exchanger.Exchange("inp");
         };
-        QVERIFY_THROWS_EXCEPTION(EComPort, Start());
+        if (failure == "lost") {
+            F.Line.Lose();
+            QCOMPARE(ExceptionText(Start), reason);
+            QVERIFY(F.Finishes.isEmpty());
+        } else {
+            F.Line.FailingWrites = failure == "write" ? 1 : 0;
+            Start();
+            if (failure == "pause")
+                F.Line.Lose();
+            QVERIFY(QTest::qWaitFor([&] { return !F.Exchanger.IsBusy(); }, 5000));
+            QCOMPARE(F.Finishes, QList<TFrameExchagerState>{state});
+            QCOMPARE(F.Exchanger.LineError(), reason);
+        }
         QCOMPARE(F.Exchanger.State(), state);
-        QVERIFY(!F.Exchanger.IsBusy());
         QVERIFY(!F.Timer.isActive());
-        QVERIFY(F.Finishes.isEmpty());
+        QVERIFY(F.Line.Writes.isEmpty());
 
-        if (lost)
+        F.Finishes.clear();
+        if (!F.Line.Connected())
             F.Line.SetConnected(true);
-        Start();
-        QVERIFY(F.Exchanger.IsBusy());
+        probe ? F.Probe() : F.Exchange("inp");
+        QVERIFY(F.Exchanger.LineError().isEmpty());
         F.Arrive({probe ? ProbeReply : QByteArray("1\r\n")});
         QCOMPARE(F.Exchanger.State(), probe ? fesHardwareEchoDeterminated : fesCompleted);
+    }
+
+    // The first write after the line opens waits until the transmitter has
+    // had its power-up time, the probe too, which has no pause of its own.
+    void powerUpBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<bool>("probe");
+        QTest::newRow("probe") << true;
+        QTest::newRow("request") << false;
+    }
+
+    void powerUpBeforeTheFirstWrite()
+    {
+        QFETCH(bool, probe);
+        TFixture F;
+        F.Line.SetConnected(false);
+        QElapsedTimer Opened;
+        F.Line.SetConnected(true);
+        Opened.start();
+        probe ? F.Probe() : F.Exchange("inp");
+        const qint64 Waited = Opened.elapsed();
+        QVERIFY2(Waited >= PowerUpMs, QByteArray::number(Waited));
     }
 
     // The device vanishes while an answer is awaited: the exchange ends by
@@ -406,7 +482,7 @@ private Q_SLOTS:
     void lineLostWhileWaiting()
     {
         TFixture F;
-        F.Exchanger.Exchange("inp");
+        F.Exchange("inp");
         F.Line.Feed("1\r\n");
         F.Line.Lose();
         TFakeSerialLine::Deliver();
@@ -422,11 +498,11 @@ private Q_SLOTS:
         TFixture F;
         QStringList Console;
         F.Exchanger.SetConsole([&](const QString &ALine) { Console << ALine; });
-        F.Exchanger.DetermineHardwareEcho();
+        F.Probe();
         F.Arrive({ProbeReply});
-        F.Exchanger.Exchange("inp");
+        F.Exchange("inp");
         F.Arrive({"1\r\n"});
-        F.Exchanger.Exchange("inp");
+        F.Exchange("inp");
         QVERIFY(F.WaitFree());
 
         const QStringList Messages{
@@ -447,7 +523,8 @@ private Q_SLOTS:
         }
     }
 
-    // Once destroyed, the exchanger no longer listens to the line or the timer.
+    // Once destroyed, even during the pause, the exchanger writes nothing and
+    // no longer listens to the line or the timer.
     void destructionDetaches()
     {
         TFakeSerialLine Line;
@@ -459,7 +536,6 @@ private Q_SLOTS:
             TFrameExchanger Exchanger;
             Exchanger.SetComPort(&Line);
             Exchanger.SetTimer(&Timer);
-            Exchanger.SetPause([](int) {});
             Exchanger.SetOnFinish([&](QObject *) { ++Finishes; });
             Exchanger.Exchange("inp");
             Line.Feed("1");
@@ -470,7 +546,9 @@ private Q_SLOTS:
         QSignalSpy Spy(&Timer, &QTimer::timeout);
         Timer.start();
         QVERIFY(Spy.wait(5000));
+        QTest::qWait(2 * RequestPauseMs);
         QCOMPARE(Finishes, 0);
+        QVERIFY(Line.Writes.isEmpty());
     }
 };
 

@@ -55,7 +55,6 @@ struct TFixture {
         Timer.setInterval(5);
         Frame.SetComPort(&Line);
         Frame.SetTimer(&Timer);
-        Frame.SetPause([](int) {});
         Exchanger.SetFrameExchanger(&Frame);
         Exchanger.SetOnProgress([this](QObject *Sender) {
             QCOMPARE(Sender, &Exchanger);
@@ -200,6 +199,7 @@ private Q_SLOTS:
         if (state == pesFail && silentProbes < 3)
             QCOMPARE(F.Exchanger.Index(), quint32(progress.size()));
         QVERIFY(F.Exchanger.LastError().isEmpty());
+        QVERIFY(!F.Exchanger.LineFailed());
     }
 
     // The echo is probed on the first program and on the first after a
@@ -275,21 +275,29 @@ private Q_SLOTS:
     // reason kept and the frame exchanger free with its timer off.
     void lineFailsWhileRunning_data()
     {
-        QTest::addColumn<bool>("lost"); // the device vanishes, or one write fails
+        QTest::addColumn<QByteArray>("at"); // the write during which the line fails
+        QTest::addColumn<bool>("lost");     // the device vanishes, or that write fails
         QTest::addColumn<QString>("reason");
-        QTest::newRow("write fails") << false << "write refused";
-        QTest::newRow("device vanishes") << true << "no longer available";
+        QTest::addColumn<QStringList>("result");
+        QTest::newRow("write fails") << QByteArray("grad\r\n") << false << "write refused"
+                                     << QStringList{"INP", "GRAD", "unit"};
+        QTest::newRow("device vanishes") << QByteArray("grad\r\n") << true << "no longer available"
+                                         << QStringList{"INP", "grad", "unit"};
+        QTest::newRow("probe write fails") << Probe << false << "write refused"
+                                           << QStringList{"inp", "grad", "unit"};
     }
 
     void lineFailsWhileRunning()
     {
+        QFETCH(QByteArray, at);
         QFETCH(bool, lost);
         QFETCH(QString, reason);
+        QFETCH(QStringList, result);
 
         TFixture F;
         const auto Answer = F.Line.OnWrite;
         F.Line.OnWrite = [&](const QByteArray &ABytes) {
-            if (ABytes == "grad\r\n") {
+            if (ABytes == at) {
                 if (lost) {
                     F.Line.Lose();
                     return;
@@ -298,11 +306,14 @@ private Q_SLOTS:
             }
             Answer(ABytes);
         };
+        if (at == Probe)
+            F.Line.FailingWrites = 1;
         QStringList Program{"inp", "grad", "unit"};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
         QVERIFY2(F.Exchanger.LastError().contains(reason), qPrintable(F.Exchanger.LastError()));
-        QCOMPARE(Program, (QStringList{"INP", lost ? "grad" : "GRAD", "unit"}));
+        QVERIFY(F.Exchanger.LineFailed());
+        QCOMPARE(Program, result);
 
         // The next program starts over with the probe once the line is back.
         F.Line.OnWrite = Answer;
@@ -313,22 +324,38 @@ private Q_SLOTS:
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
         QVERIFY(F.Exchanger.LastError().isEmpty());
+        QVERIFY(!F.Exchanger.LineFailed());
     }
 
-    // A line that fails as the program starts raises to the caller and
-    // leaves the exchanger free.
-    void lineFailsAtStart()
+    // A line that is not open raises as the program starts and leaves the
+    // exchanger free.
+    void lineClosedAtStart()
     {
         TFixture F;
-        F.Line.FailingWrites = 1;
+        F.Line.SetConnected(false);
         QStringList Program{"inp"};
         QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange(Program));
         QCOMPARE(F.Exchanger.State(), pesFail);
+        QVERIFY(F.Exchanger.LineFailed());
         QVERIFY(F.Finishes.isEmpty());
         QVERIFY(!F.Frame.IsBusy());
         QVERIFY(!F.Timer.isActive());
+        F.Line.SetConnected(true);
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
+    }
+
+    // A request that cannot be sent ends the program with the reason; the
+    // line itself is fine.
+    void unsendableLine()
+    {
+        TFixture F;
+        QStringList Program{"inp", QString::fromUtf8("i.lo \u4e2d")};
+        QVERIFY(F.Run(Program));
+        QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
+        QVERIFY2(F.Exchanger.LastError().contains("cannot be sent"), qPrintable(F.Exchanger.LastError()));
+        QVERIFY(!F.Exchanger.LineFailed());
+        QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
     }
 
     // Destroyed mid-program: nothing is fired, and the answer that still
@@ -350,6 +377,7 @@ private Q_SLOTS:
             Exchanger.SetOnFinish([&](QObject *) { ++Fired; });
             Exchanger.SetOnProgress([&](QObject *) { ++Fired; });
             Exchanger.Exchange(Program);
+            QVERIFY(QTest::qWaitFor([&] { return !Line.Writes.isEmpty(); }, 5000));
         }
         Line.Feed("invalid command.\r\n");
         TFakeSerialLine::Deliver();
