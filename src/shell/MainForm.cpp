@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "Application.h"
+#include "BatchCommunicationProcess.h"
 #include "Configuration.h"
 #include "MainFormPrivate.h"
 #include "Profiles.h"
@@ -828,7 +829,11 @@ void TMainForm::UpdateAllContent()
 
 void TMainForm::TPrivate::ConfigurationModifiedChange()
 {
-    if (!Grabbing)
+    // Every reading while polling changes the configuration; refreshing all
+    // windows each time would overwrite what the user is typing in them.
+    const TBatchCommunicationProcess *Batch = q->BatchCommunicationProcess();
+    const bool Polling = Batch && Batch->IsActive() && Batch->ProcessType() == lcsPV;
+    if (!Grabbing && !Polling)
         q->UpdateAllContent();
 }
 

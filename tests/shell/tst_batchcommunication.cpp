@@ -186,6 +186,31 @@ private Q_SLOTS:
         QVERIFY(f.Dialogs.Errors.isEmpty());
     }
 
+    void pollingLeavesTheWindowsAlone()
+    {
+        TFixture f;
+        auto *form = new TRecordingCalibrationForm;
+        int reads = 0;
+        qsizetype callsAtSecondRead = 0;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest != QLatin1String("p.v"))
+                return;
+            if (++reads == 2)
+                callsAtSecondRead = form->Calls.size();
+            if (reads == 5)
+                f.Form->PVAction->trigger();
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+        // Readings change the configuration, but a window being edited is
+        // not refreshed under the user's hands at every one of them.
+        QCOMPARE(reads, 5);
+        QCOMPARE(form->Calls.size(), callsAtSecondRead);
+        // Once polling has ended, changes refresh the windows again.
+        Configuration->Gradient->SetNumber(3);
+        QVERIFY(form->Calls.size() > callsAtSecondRead);
+    }
+
     void withdrawnCommandDoesNotRun()
     {
         TFixture f;
