@@ -56,6 +56,21 @@ QString NumberToText(double AValue)
     return QString::fromLatin1(text);
 }
 
+double RoundHalfEven(double AValue)
+{
+    constexpr int JudgedDigits = 12;
+    // From 10^11 on the judged digits hold no fraction any more.
+    if (!std::isfinite(AValue) || std::abs(AValue) >= 1e11)
+        return std::nearbyint(AValue);
+    char buffer[32];
+    const auto written = std::to_chars(std::begin(buffer), std::end(buffer), AValue, std::chars_format::scientific,
+                                       JudgedDigits - 1);
+    double judged = AValue;
+    std::from_chars(buffer, written.ptr, judged);
+    // nearbyint rounds a half to the even neighbour in the default mode.
+    return std::nearbyint(judged);
+}
+
 std::optional<double> TextToNumber(const QString &AText)
 {
     qsizetype begin = 0;

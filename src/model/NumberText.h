@@ -17,3 +17,9 @@ QString NumberToText(double AValue);
 // blanks. Anything else, and a value beyond the range of double, gives no
 // number.
 std::optional<double> TextToNumber(const QString &AText);
+
+// Rounds to a whole number, a half to the even neighbour. Whether a value is
+// a half is judged on its first 12 significant digits: arithmetic on decimal
+// inputs leaves binary noise (4.04 on 4..20 gives 2.5000000000000022), and
+// the half the user typed must not turn into a round-up.
+double RoundHalfEven(double AValue);

@@ -2,6 +2,7 @@
 // back into the configuration.
 
 #include "Configuration.h"
+#include "NumberText.h"
 #include "Resources.h"
 #include "TextTools.h"
 
@@ -82,7 +83,7 @@ void TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery(TQuery &AQuer
     if (high == low)
         throw Exception(QStringLiteral("Division by zero"));
     // Percent with one decimal, a half going to the even neighbour.
-    const double tenths = std::nearbyint((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
+    const double tenths = RoundHalfEven((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
     ManualControl->SetNumber(tenths / 10);
     AQuery.clear();
     AddQueryParameter(AQuery, ManualMode, true);

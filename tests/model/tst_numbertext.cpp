@@ -105,6 +105,29 @@ private Q_SLOTS:
         QVERIFY(!TextToNumber(text).has_value());
     }
 
+    void roundHalfEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("half down to even") << 2.5 << 2.0;
+        QTest::newRow("half up to even") << 1.5 << 2.0;
+        QTest::newRow("negative half") << -2.5 << -2.0;
+        QTest::newRow("zero half") << 0.5 << 0.0;
+        QTest::newRow("half with noise above") << 2.5000000000000022 << 2.0;
+        QTest::newRow("half with noise below") << 3.4999999999999996 << 4.0;
+        QTest::newRow("above the half") << 2.50000001 << 3.0;
+        QTest::newRow("below the half") << 2.49999999 << 2.0;
+        QTest::newRow("large whole number") << 123456789012345.0 << 123456789012345.0;
+        QTest::newRow("large half") << 100000000000.5 << 100000000000.0;
+    }
+
+    void roundHalfEven()
+    {
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundHalfEven(value), rounded);
+    }
+
     // Whatever the process locale says, "." stays the separator both ways.
     void ignoresLocale()
     {

@@ -1,6 +1,7 @@
 // The request lines of every query kind and how TryLoad takes the answers.
 
 #include "Configuration.h"
+#include "NumberText.h"
 #include "Resources.h"
 
 #include <QtTest>
@@ -43,6 +44,7 @@ private slots:
     void changeWithoutValueRaises();
     void outputSetLevel_data();
     void outputSetLevel();
+    void outputSetLevelOfEverySetValue();
     void outputSetEqualRangeRaises();
     void setDefaultsMarksErrorState();
     void acceptedAnswersEmptyTheLines();
@@ -135,6 +137,7 @@ void TestTransmitterQueries::outputSetLevel_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("middle") << 12.0 << QStringList{"manual yes", "mc 50"};
     QTest::newRow("half tenth to even") << 5.0 << QStringList{"manual yes", "mc 6.2"};
+    QTest::newRow("half tenth to even, not binary noise") << 4.04 << QStringList{"manual yes", "mc 0.2"};
     QTest::newRow("low end") << 4.0 << QStringList{"manual yes", "mc 0"};
     QTest::newRow("high end") << 20.0 << QStringList{"manual yes", "mc 100"};
 }
@@ -150,6 +153,28 @@ void TestTransmitterQueries::outputSetLevel()
     TQuery query;
     configuration.PrepareOutputSetTramsmitterConfigurationQuery(query);
     QCOMPARE(Lines(query), lines);
+}
+
+// Every set value of 4..20 mA in steps of 0.001 against the level worked out
+// in whole numbers: k thousandths above 4 mA are k/16 tenths of a percent.
+void TestTransmitterQueries::outputSetLevelOfEverySetValue()
+{
+    TConfiguration configuration;
+    configuration.AnalogOutputLow->SetNumber(4);
+    configuration.AnalogOutputHigh->SetNumber(20);
+    TQuery query;
+    for (int k = 0; k <= 16000; ++k) {
+        const QString setValue = NumberToText(4 + k / 1000.0);
+        configuration.AnalogOutputSetValue->SetValue(setValue);
+        configuration.PrepareOutputSetTramsmitterConfigurationQuery(query);
+        int tenths = k / 16;
+        const int rest = k % 16;
+        if (rest > 8 || (rest == 8 && tenths % 2 == 1))
+            ++tenths;
+        const QString expected = QStringLiteral("mc ") + NumberToText(tenths / 10.0);
+        if (query.last().Line != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 mA: %2, not %3").arg(setValue, query.last().Line, expected)));
+    }
 }
 
 void TestTransmitterQueries::outputSetEqualRangeRaises()

@@ -140,9 +140,15 @@ public:
         FComPort.SetConnected(false);
     }
 
-    // Runs one query kind to its end. False when it failed; Message() then
-    // tells why.
-    bool Run(TTransmitterConfigurationState AKind)
+    // How a run of a query ended.
+    enum TRunResult {
+        rrDone,
+        rrFailed,     // answers missing or rejected: a later run may succeed
+        rrLineFailed, // the line failed, or the query could not even start: no later run can
+    };
+
+    // Runs one query kind to its end. Unless done, Message() tells why.
+    TRunResult Run(TTransmitterConfigurationState AKind)
     {
         FSuccess = false;
         FMessage.clear();
@@ -150,12 +156,13 @@ public:
             FProcess->StartProcess(AKind, QueryRuns);
         } catch (const Exception &E) {
             FMessage = E.Message();
-            return false;
+            return rrLineFailed;
         }
         FLoop.exec();
-        if (!FSuccess)
-            FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
-        return FSuccess;
+        if (FSuccess)
+            return rrDone;
+        FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
+        return FProcess->LineFailed() ? rrLineFailed : rrFailed;
     }
 
     // Runs the kinds in order and fails at the first that fails, or when the
@@ -163,7 +170,7 @@ public:
     void RunAll(std::initializer_list<TTransmitterConfigurationState> AKinds)
     {
         for (TTransmitterConfigurationState kind : AKinds) {
-            if (!Run(kind))
+            if (Run(kind) != rrDone)
                 throw TFailure{ExitFailed, FMessage};
             CheckErrorState();
         }
@@ -306,7 +313,7 @@ int RunDefaults(const QStringList &AArgs)
         TSession session(arguments);
         // The factory settings repair corrupted parameters: no error check
         // before the configuration has been read back.
-        if (!session.Run(lcsDefaultConfiguration))
+        if (session.Run(lcsDefaultConfiguration) != TSession::rrDone)
             throw TFailure{ExitFailed, session.Message()};
         session.RunAll({lcsLoadConfiguration});
         SaveWorkFile(file);
@@ -380,7 +387,7 @@ int RunPv(const QStringList &AArgs)
                                    "  --csv         comma-separated lines with a heading, for a spreadsheet\n"
                                    "A failed reading ends the command unless the work file's option\n"
                                    "\"Suppress In Data Acquisition\" is on; it is then reported and\n"
-                                   "polling goes on.\n",
+                                   "polling goes on. A failed line always ends it (exit status 1).\n",
                                    0, true, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
@@ -396,12 +403,14 @@ int RunPv(const QStringList &AArgs)
             out << "time,value,unit\n";
         int status = ExitOk;
         for (qint64 reading = 0; !StopPolling && (!arguments.Count || reading < *arguments.Count); ++reading) {
-            const bool read = session.Run(lcsPV);
+            const TSession::TRunResult read = session.Run(lcsPV);
             const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-            if (!read) {
+            if (read != TSession::rrDone) {
                 Configuration->ProcessValue->ClearValue();
                 PrintError(session.Message());
-                if (!keepGoing) {
+                // A lost line fails every reading at once: going on would
+                // only repeat its message at full speed.
+                if (read == TSession::rrLineFailed || !keepGoing) {
                     status = ExitFailed;
                     break;
                 }

@@ -82,6 +82,7 @@ private slots:
     void corruptedParametersAndDefaults();
     void outputAndAuto();
     void pvPolling();
+    void pvEndsWhenTheLineIsLost();
     void traceOnStandardError();
     void failuresInTheWorkFileLanguage();
     void usageAndFileErrors_data();
@@ -241,6 +242,26 @@ void TestTransmitterCommands::pvPolling()
     r = Velmorctl({"pv", file, "--count", "2", "--port", sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("Attempting reading Process Value")), qPrintable(r.Err));
+}
+
+// Even with failed readings tolerated, a lost line ends polling with the
+// reason instead of failing every following reading at once.
+void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("lost.trs");
+    WriteFile(file, "Baud Rate = 9600 bps\r\nSuppress In Data Acquisition = yes\r\n");
+    QProcess pv;
+    pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", file, "--port", sim.Path()});
+    QVERIFY(QTest::qWaitFor([&] { return pv.canReadLine(); }, TSimulatorProcess::GiveUpMs));
+    QCOMPARE(sim.Command("close"), QByteArray("ok"));
+    QVERIFY(pv.waitForFinished(TSimulatorProcess::GiveUpMs));
+    QCOMPARE(pv.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pv.exitCode(), 1);
+    const QStringList errors = QString::fromUtf8(pv.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QLatin1String("no longer available")), qPrintable(errors[0]));
 }
 
 void TestTransmitterCommands::traceOnStandardError()
