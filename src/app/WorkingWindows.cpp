@@ -1,10 +1,11 @@
 #include "WorkingWindows.h"
 
 #include "MainForm.h"
+#include "MonitorForm.h"
+#include "OptionsForm.h"
 
 void RegisterWorkingWindows(TMainForm &AMainForm)
 {
-    // One line per window kind, for example:
-    //   AMainForm.SetChildFormFactory(cfMonitor, [] { return new TMonitorForm; });
-    (void)AMainForm;
+    AMainForm.SetChildFormFactory(cfOptions, [] { return new TOptionsForm; });
+    AMainForm.SetChildFormFactory(cfMonitor, [] { return new TMonitorForm; });
 }

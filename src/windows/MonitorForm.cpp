@@ -102,6 +102,7 @@ TMonitorForm::TMonitorForm()
     layout->addWidget(ToolBar1);
     layout->addLayout(grid);
     setWidget(content);
+    FitToolWindow(this);
 
     FInputDisplay.DisplayNothing();
     FOutputDisplay.DisplayNothing();
@@ -122,7 +123,6 @@ void TMonitorForm::UpdateResources()
     for (TModeLamp *lamp : FModeImage)
         lamp->setAccessibleName(lamp->toolTip());
     UpdateContent();
-    FitToolWindow(this);
 }
 
 void TMonitorForm::UpdateContent()

@@ -235,6 +235,7 @@ TOptionsForm::TOptionsForm()
     layout->addWidget(ToolBar);
     layout->addLayout(grid);
     setWidget(content);
+    FitToolWindow(this);
 
     for (const TOptionBox &option : FOptionBoxes)
         if (option.Box != UseDOSNamesCheckBox)
@@ -325,7 +326,6 @@ void TOptionsForm::UpdateResources()
         }
     }
     UpdateContent();
-    FitToolWindow(this);
 }
 
 void TOptionsForm::UpdateContent()

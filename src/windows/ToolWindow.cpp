@@ -1,12 +1,16 @@
 #include "ToolWindow.h"
 
+#include <QLayout>
 #include <QMdiSubWindow>
 
 void FitToolWindow(QMdiSubWindow *AForm)
 {
-    AForm->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QWidget *content = AForm->widget();
-    content->setFixedSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX).boundedTo(content->sizeHint()));
-    AForm->setFixedSize(AForm->sizeHint());
+    const Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // Setting flags hides a shown window: only the first time.
+    if (AForm->windowFlags() != flags)
+        AForm->setWindowFlags(flags);
+    // The window's own layout holds its frame and title around the widget.
+    AForm->widget()->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    AForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
