@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ChildForm.h"
+
+#include <QRect>
+
+class QAction;
+class QToolBar;
+class QWebEngineView;
+
+// The help window: the built-in help pages (or the web site) in an embedded
+// browser under a small navigation tool bar. Its place, size and the page it
+// shows are options of the configuration, the page stored as "help://..."
+// when it is one of the program's own.
+class THelpForm : public TChildForm {
+    Q_OBJECT
+public:
+    THelpForm();
+    ~THelpForm() override;
+
+    // Places and sizes the window when all four options hold whole numbers.
+    void UpdateForm() override;
+    // Goes to the stored location (the local start page without one).
+    void UpdateContent() override;
+    void UpdateResources() override;
+    // The last normal place and size, and the location shown.
+    void Grab() override;
+
+    void UpdateCaption(const QString &ATitle);
+
+    QToolBar *ToolBar;
+    QAction *GoBackAction, *GoForwardAction, *GoHomeAction, *HelpAction, *DefBrowserAction, *MaximizeAction;
+    QWebEngineView *WebBrowser;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AnEvent) override;
+    void moveEvent(QMoveEvent *AnEvent) override;
+    void resizeEvent(QResizeEvent *AnEvent) override;
+
+private:
+    void CreateControls();
+    void MaximizeToolButtonClick();
+    void WebBrowserTitleChange(const QString &AText);
+    void WebBrowserDocumentComplete(bool AnOk);
+    void RememberNormalGeometry();
+
+    // Set when the window navigates on its own account: the first completed
+    // document is then loaded once more, so that a page the browser kept from
+    // before a language switch is fetched again.
+    bool FMustRefresh = false;
+    QString FTitle;
+    QRect FNormalGeometry;
+};
+
+// Creates the help window; the help window factory of the main window.
+extern "C" TChildForm *CreateHelpForm();
