@@ -347,7 +347,7 @@ void TBatchCommunicationProcess::CommunicationProcessFinishedMessage(bool ASucce
     // transmitter's answer was missing or wrong: a line that is gone or
     // unusable stays so, and polling it would go on for ever unseen.
     const bool quietFailure = FProcessType == lcsPV && Configuration->SuppressInDataAcquisition->IsSetYes() &&
-                              FMainForm->ComPort()->Connected();
+                              !FTransmitterConfiguration->LineFailed();
     if (!ASucceed && !quietFailure) {
         QString message = FTransmitterConfiguration->LastMessage();
         DestroyCommunicationProcess();
