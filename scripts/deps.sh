@@ -13,6 +13,8 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libgl-dev libcpp-httplib-dev
   # fonts with Cyrillic glyphs, a display for the program and for screenshots
   fonts-dejavu-core xvfb xauth
+  # the start-up benchmark watches windows appear on the X display
+  libxcb1-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Velmor and runs what it can do from the command line: a simulated
-# transmitter on a pseudo-terminal, its configuration downloaded into a work
-# file, its process value polled.
+# Builds Velmor and starts the program against a simulated transmitter on
+# COM9, with a demo work file that selects COM9 at 9600 bit/s. Without a
+# display it runs the command-line demo instead: the simulated transmitter's
+# configuration downloaded into a work file and its process value polled.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMOR_BUILD_DIR:-$top/build}
@@ -9,33 +10,57 @@ build=${VELMOR_BUILD_DIR:-$top/build}
 
 sim=$build/tools/velmor-sim/velmor-sim
 ctl=$build/tools/velmorctl/velmorctl
+velmor=$build/src/app/velmor
 demo=$build/demo
 mkdir -p "$demo"
-work=$demo/transmitter.trs
-rm -f "$work" "$demo/sim.out" "$demo/requests.log" "$demo/sim.in"
+rm -f "$demo/sim.out" "$demo/requests.log" "$demo/sim.in"
 
 # The simulator runs while its standard input stays open: this script holds
-# the writing end of a pipe to it, and closing it at exit ends the simulator.
-mkfifo "$demo/sim.in"
-"$sim" --baud 9600 --log "$demo/requests.log" < "$demo/sim.in" > "$demo/sim.out" &
-sim_pid=$!
-exec 3> "$demo/sim.in"
-rm -f "$demo/sim.in"
-trap 'exec 3>&-; wait "$sim_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [[ -s "$demo/sim.out" ]] && break
-  sleep 0.1
-done
-port=$(head -n 1 "$demo/sim.out")
-[[ -n "$port" ]] || { echo "velmor-sim did not start" >&2; exit 1; }
+# the writing end of a pipe to it, and closing it at exit ends the simulator
+# (which also removes its COM9 link).
+start_simulator() {
+  mkfifo "$demo/sim.in"
+  "$sim" --baud 9600 --log "$demo/requests.log" "$@" < "$demo/sim.in" > "$demo/sim.out" &
+  sim_pid=$!
+  exec 3> "$demo/sim.in"
+  rm -f "$demo/sim.in"
+  trap 'exec 3>&-; wait "$sim_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do
+    [[ -s "$demo/sim.out" ]] && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  port=$(head -n 1 "$demo/sim.out" 2>/dev/null || true)
+  [[ -n "$port" ]] || { echo "velmor-sim did not start" >&2; exit 1; }
+}
 
-echo "== A simulated transmitter is on $port (9600 bit/s)."
-echo "== velmorctl download $work --port $port --baud 9600"
-"$ctl" download "$work" --port "$port" --baud 9600
-echo "== The work file now holds the transmitter's configuration:"
-cat "$work" | tr -d '\r'
-echo "== The request lines the transmitter received:"
-cut -f 2 "$demo/requests.log"
-echo "== velmorctl pv --count 8: the process value, polled back to back"
-"$ctl" pv "$work" --count 8 --port "$port" --baud 9600
-echo "== More: '$ctl --help', '$sim --help'."
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "== No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the program window cannot be shown."
+  echo "== Running the command-line demo instead; on a desktop, run this script again to see the window."
+  start_simulator
+  work=$demo/transmitter.trs
+  rm -f "$work"
+  echo "== A simulated transmitter is on $port (9600 bit/s)."
+  echo "== velmorctl download $work --port $port --baud 9600"
+  "$ctl" download "$work" --port "$port" --baud 9600
+  echo "== The work file now holds the transmitter's configuration:"
+  tr -d '\r' < "$work"
+  echo "== The request lines the transmitter received:"
+  cut -f 2 "$demo/requests.log"
+  echo "== velmorctl pv --count 8: the process value, polled back to back"
+  "$ctl" pv "$work" --count 8 --port "$port" --baud 9600
+  echo "== More: '$ctl --help', '$sim --help'."
+  exit 0
+fi
+
+start_simulator --as COM9
+# The demo work file: the program's defaults, the simulated transmitter's port
+# and speed, the configuration window open, no version check over the network.
+work=$demo/demo.trs
+"$ctl" new "$work" > /dev/null
+sed -i -e '/^CheckNewerVersion Enabled = /d' "$work"
+printf 'Communication Port = COM9\r\nBaud Rate = 9600 bps\r\nConfigurationForm Open = yes\r\n' >> "$work"
+echo "== A simulated transmitter is on COM9 ($port, 9600 bit/s); its requests go to $demo/requests.log."
+echo "== Starting $velmor $work"
+echo "== Try Configuration > Download from Transmitter, and Windows > Visualization with Actual Value."
+"$velmor" "$work"

@@ -9,9 +9,13 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    // The help window's embedded browser shares graphics contexts with the
+    // windows; this must be set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication Application(argc, argv);
     TApplication::setOrganizationName(QStringLiteral("Velmor"));
     TApplication::setApplicationName(QStringLiteral("Velmor"));
@@ -38,6 +42,10 @@ int main(int argc, char *argv[])
         RegisterWorkingWindows(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
+        // Maximized; the geometry also fills the screen where no window
+        // manager maximizes.
+        if (const QScreen *Screen = QGuiApplication::primaryScreen())
+            Form.setGeometry(Screen->availableGeometry());
         Form.showMaximized();
         return TApplication::exec();
     } catch (...) {

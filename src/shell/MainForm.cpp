@@ -837,10 +837,24 @@ void TMainForm::TPrivate::ConfigurationModifiedChange()
         q->UpdateAllContent();
 }
 
+// Whether a COM name stands for a port present now. Only the names are read:
+// the port descriptions take the system far longer to collect, and the
+// start-up load does not need them.
+static bool PortPresent(const QString &APortName)
+{
+    try {
+        TSerialPort::CheckPortName(APortName);
+        SerialPortList.PortDevicePath(APortName);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void TMainForm::TPrivate::ConfigurationFileLoad()
 {
     SerialPortList.SetDontUseSetupAPI(Configuration->UseDOSNames->IsSetYes());
-    if (Configuration->ComPort->IsSetValue() && !SerialPortList.IsAvailable(Configuration->ComPort->Value()))
+    if (Configuration->ComPort->IsSetValue() && !PortPresent(Configuration->ComPort->Value()))
         Configuration->ComPort->ClearValue();
     RestorePlacement();
     q->UpdateContent();
