@@ -108,6 +108,14 @@ TConfigurationForm::TConfigurationForm()
     Created();
 }
 
+TConfigurationForm::~TConfigurationForm()
+{
+    // The frame clears the focus while it is destroyed; the edit leaving it
+    // must no longer reach this window.
+    for (TDigitalEdit *Edit : findChildren<TDigitalEdit *>())
+        disconnect(Edit, nullptr, this, nullptr);
+}
+
 void TConfigurationForm::CreateControls()
 {
     FContent = new QWidget;
@@ -362,6 +370,9 @@ void TConfigurationForm::UpdateLayout()
     FGroupGrid->setColumnMinimumWidth(0, GroupWidth);
     FGroupGrid->setColumnMinimumWidth(1, GroupWidth);
     FitToolWindow(this);
+    // The new size at once, not at the next event loop turn.
+    widget()->layout()->activate();
+    layout()->activate();
 }
 
 void TConfigurationForm::UpdateContent()

@@ -27,6 +27,7 @@ class TConfigurationForm : public TChildForm {
     Q_OBJECT
 public:
     TConfigurationForm();
+    ~TConfigurationForm() override;
 
     void UpdateContent() override;
     void UpdateResources() override;

@@ -128,6 +128,15 @@ TOutputCalibrationForm::TOutputCalibrationForm()
     emit StateChange();
 }
 
+TOutputCalibrationForm::~TOutputCalibrationForm()
+{
+    // The frame clears the focus while it is destroyed; the control leaving
+    // it must no longer reach this window.
+    for (TDigitalEdit *Edit : findChildren<TDigitalEdit *>())
+        disconnect(Edit, nullptr, this, nullptr);
+    SetValueTrackBar->removeEventFilter(this);
+}
+
 void TOutputCalibrationForm::CreateControls()
 {
     FContent = new QWidget;
@@ -311,6 +320,9 @@ void TOutputCalibrationForm::UpdateOptions()
     ReadValueGroupBox->setVisible(Configuration->CalibrationEnabled->IsSetYes());
     FineAdjustGroupBox->setVisible(Configuration->FineAdjustmentEnabled->IsSetYes());
     FitToolWindow(this);
+    // The new size at once, not at the next event loop turn.
+    widget()->layout()->activate();
+    layout()->activate();
 }
 
 void TOutputCalibrationForm::UpdateContent()

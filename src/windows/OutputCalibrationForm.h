@@ -44,6 +44,7 @@ class TOutputCalibrationForm : public TOutputCalibrationFormBase {
     Q_OBJECT
 public:
     TOutputCalibrationForm();
+    ~TOutputCalibrationForm() override;
 
     void UpdateContent() override;
     void UpdateResources() override;

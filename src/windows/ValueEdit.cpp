@@ -100,7 +100,8 @@ QString MeasureUnitString(const QString &AUnit)
 
 QString RemoveMeasureUnit(const QString &AText, const QString &AMeasureUnitString)
 {
-    const qsizetype At = AText.indexOf(AMeasureUnitString);
+    // No unit string yet (before the first refresh): nothing to remove.
+    const qsizetype At = AMeasureUnitString.isEmpty() ? -1 : AText.indexOf(AMeasureUnitString);
     return At < 0 ? AText : AText.left(At);
 }
 

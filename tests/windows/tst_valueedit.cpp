@@ -28,6 +28,7 @@ class TestValueEdit : public QObject {
 private slots:
     void measureUnit_data();
     void measureUnit();
+    void noUnitStringYet();
     void unitChangeReplacesSuffix();
     void keyPress_data();
     void keyPress();
@@ -56,6 +57,12 @@ void TestValueEdit::measureUnit_data()
     QTest::newRow("first occurrence") << "mA" << "4 mA mA" << "4" << "4 mA mA";
     QTest::newRow("free unit") << "bar" << "-1.5 bar" << "-1.5" << "-1.5 bar";
     QTest::newRow("no unit: one blank") << "" << "7 " << "7" << "7 ";
+}
+
+void TestValueEdit::noUnitStringYet()
+{
+    QCOMPARE(RemoveMeasureUnit(QStringLiteral("-200"), QString()), QStringLiteral("-200"));
+    QCOMPARE(AppendMeasureUnit(QStringLiteral("-200"), QString()), QStringLiteral("-200"));
 }
 
 void TestValueEdit::measureUnit()
