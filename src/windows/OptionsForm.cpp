@@ -219,7 +219,7 @@ TOptionsForm::TOptionsForm()
     BaudRateLabel->setBuddy(BaudRateComboBox);
     LanguageLabel->setBuddy(LanguageComboBox);
 
-    auto *grid = new QGridLayout;
+    auto *grid = FGroups = new QGridLayout;
     grid->setContentsMargins(8, 4, 8, 8);
     grid->addWidget(PermissionGroupBox, 0, 0);
     grid->addWidget(SuppressGroupBox, 0, 1);
@@ -227,8 +227,6 @@ TOptionsForm::TOptionsForm()
     grid->addWidget(CommunicationGroupBox, 2, 0);
     grid->addWidget(LanguageGroupBox, 2, 1);
     grid->addWidget(WorkDirectoryGroupBox, 3, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -307,6 +305,11 @@ void TOptionsForm::UpdateResources()
         else
             static_cast<QCheckBox *>(widget)->setText(*caption);
     }
+    int columnWidth = 0;
+    for (QGroupBox *box : {PermissionGroupBox, SuppressGroupBox, CommunicationGroupBox, LanguageGroupBox})
+        columnWidth = std::max(columnWidth, box->sizeHint().width());
+    FGroups->setColumnMinimumWidth(0, columnWidth);
+    FGroups->setColumnMinimumWidth(1, columnWidth);
     WorkFolderEdit->setAccessibleName(OptionsForm_WorkDirectoryGroupBox_Caption);
     WorkFolderButton->setToolTip(OptionsForm_SelectWorkDirectory);
     WorkFolderButton->setAccessibleName(OptionsForm_SelectWorkDirectory);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,8 @@ private:
     };
     std::vector<TOptionBox> FOptionBoxes;
 
+    // The groups stand in two columns of equal width.
+    QGridLayout *FGroups;
     QToolBar *ToolBar;
     QToolButton *ProfilesToolButton;
     QMenu *ProfilesPopupMenu;
