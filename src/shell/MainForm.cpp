@@ -574,7 +574,7 @@ bool TMainForm::event(QEvent *AnEvent)
     if (AnEvent->type() == QEvent::StatusTip) {
         // The hint of what is under the mouse, unless an operation is
         // reporting its progress there.
-        if (!d->ComPortLocked)
+        if (!BatchCommunicationProcess() || !BatchCommunicationProcess()->IsActive())
             SetStatusText(static_cast<QStatusTipEvent *>(AnEvent)->tip());
         return true;
     }

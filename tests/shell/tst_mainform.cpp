@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Configuration.h"
 #include "ExceptionText.h"
+#include "FakeSerialLine.h"
 #include "MainForm.h"
 #include "MainFormPrivate.h"
 #include "Resources.h"
@@ -339,6 +340,25 @@ private slots:
         QStatusTipEvent Tip(QStringLiteral("Open file and read configuration"));
         QCoreApplication::sendEvent(FForm.get(), &Tip);
         QCOMPARE(FForm->StatusText(), QStringLiteral("Open file and read configuration"));
+    }
+
+    void statusTipsWaitWhileOperationRuns()
+    {
+        Start();
+        TFakeSerialLine Line;
+        FForm->SetComPort(&Line);
+        Configuration->ComPort->SetValue(QStringLiteral("COM1"));
+        Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
+        Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
+        // A read from a transmitter that does not answer yet.
+        FForm->LoadFromTransmitterAction->trigger();
+        QVERIFY(Line.Connected());
+        const QString Progress = FForm->StatusText();
+        QVERIFY(Progress.startsWith(QLatin1String("<color>navy</color>")));
+        QStatusTipEvent Tip(QStringLiteral("Open file and read configuration"));
+        QCoreApplication::sendEvent(FForm.get(), &Tip);
+        QCOMPARE(FForm->StatusText(), Progress);
+        FForm.reset();
     }
 
     void startUpLoadsRememberedFile()
