@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,8 +98,63 @@ QString SimulatorLine::OpenPseudoTerminal()
     tcsetattr(held, TCSANOW, &settings);
     Close();
     FHeldFd = held;
+    tcgetattr(held, &FHeldSettings); // as the terminal layer took them
     StartServing(master);
+    WatchClients(name);
     return QString::fromLocal8Bit(name);
+}
+
+void SimulatorLine::WatchClients(const QByteArray &APath)
+{
+    FClients = 0;
+    FWatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (FWatchFd >= 0 && inotify_add_watch(FWatchFd, APath.constData(), IN_OPEN | IN_CLOSE) < 0) {
+        ::close(FWatchFd);
+        FWatchFd = -1;
+    }
+    if (FWatchFd < 0) {
+        qWarning("velmor-sim: %s; a client that leaves its own line settings behind may keep the next "
+                 "one from opening the line",
+                 qPrintable(SystemError(QStringLiteral("cannot watch %1").arg(QString::fromLocal8Bit(APath)))));
+        return;
+    }
+    FWatchNotifier = std::make_unique<QSocketNotifier>(FWatchFd, QSocketNotifier::Read);
+    connect(FWatchNotifier.get(), &QSocketNotifier::activated, this, &SimulatorLine::ClientsChanged);
+}
+
+void SimulatorLine::ClientsChanged()
+{
+    alignas(inotify_event) char buffer[4096];
+    bool closed = false;
+    for (;;) {
+        const ssize_t n = ::read(FWatchFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->mask & IN_OPEN)
+                ++FClients;
+            if (event->mask & IN_CLOSE) {
+                --FClients;
+                closed = true;
+            }
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (!closed || FClients > 0 || FHeldFd < 0)
+        return;
+    // The last client has gone. A client that did not restore the line's
+    // settings (killed, or a library that never does) leaves them to the
+    // next, which then may not even open the line. A partial request and
+    // answers it did not read are not the next client's either.
+    FClients = 0;
+    tcsetattr(FHeldFd, TCSANOW, &FHeldSettings);
+    tcflush(FHeldFd, TCIOFLUSH);
+    FRequest.clear();
+    FRequestTooLong = false;
+    FPrevious = 0;
 }
 
 void SimulatorLine::OpenDevice(const QString &APath)
@@ -137,6 +193,10 @@ void SimulatorLine::Close()
 {
     FPumpTimer.stop();
     FReadNotifier.reset();
+    FWatchNotifier.reset();
+    if (FWatchFd >= 0)
+        ::close(FWatchFd);
+    FWatchFd = -1;
     if (FFd >= 0)
         ::close(FFd);
     if (FHeldFd >= 0)

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <termios.h>
 
 class LineBehaviour;
 class QSocketNotifier;
@@ -27,6 +28,8 @@ public:
 
     // Creates a pseudo-terminal and serves its device side; returns the path
     // of the other side, where the program connects. Raises ESimulator.
+    // Whenever the last client has closed that side, its settings are put
+    // back, whatever the client left behind, so the next one can open it.
     QString OpenPseudoTerminal();
     // Serves an existing serial device node, set to raw 8E1 at the behaviour's
     // speed (left as it is when that is 0). Raises ESimulator.
@@ -51,6 +54,8 @@ private:
     };
 
     void StartServing(int AFd);
+    void WatchClients(const QByteArray &APath);
+    void ClientsChanged();
     void ReadLine();
     void Pump();
     void ArmTimer();
@@ -64,6 +69,10 @@ private:
     LineBehaviour &FBehaviour;
     int FFd = -1;
     int FHeldFd = -1; // our own hold on a pseudo-terminal's other side
+    termios FHeldSettings{}; // what we set on it
+    int FWatchFd = -1;       // inotify: clients opening and closing that side
+    int FClients = 0;
+    std::unique_ptr<QSocketNotifier> FWatchNotifier;
     std::unique_ptr<QSocketNotifier> FReadNotifier;
     QTimer FPumpTimer;
     QElapsedTimer FClock;

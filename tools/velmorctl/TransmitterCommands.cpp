@@ -16,8 +16,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,61 @@ void LoadWorkFile(const QString &AFileName, bool AMayBeMissing)
     }
 }
 
+volatile std::sig_atomic_t Stopped = 0;
+int StopPipe[2] = {-1, -1};
+
+void RequestStop(int)
+{
+    Stopped = 1;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(StopPipe[1], &byte, 1);
+}
+
+// While it exists, Ctrl+C and SIGTERM end the command through its normal
+// path, and a closed standard output (a pipe whose reader ended) makes
+// writing fail instead of killing the process. Either way the port is
+// closed and the settings it had before are restored: a port left as the
+// command had set it may keep the next program from opening it.
+class TStopSignals {
+public:
+    TStopSignals()
+    {
+        Stopped = 0;
+        if (::pipe2(StopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            StopPipe[0] = StopPipe[1] = -1;
+        struct sigaction stop {};
+        stop.sa_handler = RequestStop;
+        stop.sa_flags = SA_RESTART;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGINT, &stop, &FOldInt);
+        sigaction(SIGTERM, &stop, &FOldTerm);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &FOldPipe);
+    }
+
+    ~TStopSignals()
+    {
+        sigaction(SIGINT, &FOldInt, nullptr);
+        sigaction(SIGTERM, &FOldTerm, nullptr);
+        sigaction(SIGPIPE, &FOldPipe, nullptr);
+        for (int &fd : StopPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+    static bool IsStopped() { return Stopped != 0; }
+    // Readable once a stop was asked for.
+    static int WakeFd() { return StopPipe[0]; }
+
+private:
+    struct sigaction FOldInt {};
+    struct sigaction FOldTerm {};
+    struct sigaction FOldPipe {};
+};
+
 // The open line and one communication process on it, as the program holds
 // them for a batch of transmitter operations.
 class TSession {
@@ -132,6 +191,15 @@ public:
                                                                    FSuccess = ASuccess;
                                                                    FLoop.quit();
                                                                });
+        if (TStopSignals::WakeFd() >= 0) {
+            FStopNotifier = std::make_unique<QSocketNotifier>(TStopSignals::WakeFd(), QSocketNotifier::Read);
+            QObject::connect(FStopNotifier.get(), &QSocketNotifier::activated, &FLoop, [this] {
+                char bytes[16];
+                while (::read(TStopSignals::WakeFd(), bytes, sizeof bytes) > 0) {
+                }
+                FLoop.quit();
+            });
+        }
     }
 
     ~TSession()
@@ -145,6 +213,7 @@ public:
         rrDone,
         rrFailed,     // answers missing or rejected: a later run may succeed
         rrLineFailed, // the line failed, or the query could not even start: no later run can
+        rrStopped,    // interrupted (Ctrl+C, SIGTERM)
     };
 
     // Runs one query kind to its end. Unless done, Message() tells why.
@@ -152,6 +221,8 @@ public:
     {
         FSuccess = false;
         FMessage.clear();
+        if (TStopSignals::IsStopped())
+            return Stop();
         try {
             FProcess->StartProcess(AKind, QueryRuns);
         } catch (const Exception &E) {
@@ -159,6 +230,8 @@ public:
             return rrLineFailed;
         }
         FLoop.exec();
+        if (TStopSignals::IsStopped())
+            return Stop();
         if (FSuccess)
             return rrDone;
         FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
@@ -188,10 +261,17 @@ public:
     const TQuery &Query() const { return FProcess->Query(); }
 
 private:
+    TRunResult Stop()
+    {
+        FMessage = QStringLiteral("interrupted");
+        return rrStopped;
+    }
+
     TComPort FComPort;
     QTimer FTimer;
     QEventLoop FLoop;
     std::unique_ptr<TTransmitterConfiguration> FProcess;
+    std::unique_ptr<QSocketNotifier> FStopNotifier;
     bool FSuccess = false;
     QString FMessage;
 };
@@ -222,6 +302,7 @@ int RunTransmitterCommand(const TCommandForm &AForm, const QStringList &AArgs, T
         return ExitOk;
     }
     TConfigurationModule module;
+    TStopSignals stopSignals;
     try {
         const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.PvOptions);
         if (arguments.Positional.size() != 1 + AForm.ExtraArguments)
@@ -359,13 +440,6 @@ int RunAuto(const QStringList &AArgs)
 
 namespace {
 
-volatile std::sig_atomic_t StopPolling = 0;
-
-void RequestStop(int)
-{
-    StopPolling = 1;
-}
-
 QString CsvField(const QString &AText)
 {
     if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
@@ -395,15 +469,14 @@ int RunPv(const QStringList &AArgs)
         const QString unit = Configuration->InputMeasureUnit();
         const bool keepGoing = Configuration->SuppressInDataAcquisition->IsSetYes();
 
-        StopPolling = 0;
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
         QTextStream out(stdout);
         if (arguments.Csv)
             out << "time,value,unit\n";
         int status = ExitOk;
-        for (qint64 reading = 0; !StopPolling && (!arguments.Count || reading < *arguments.Count); ++reading) {
+        for (qint64 reading = 0; !arguments.Count || reading < *arguments.Count; ++reading) {
             const TSession::TRunResult read = session.Run(lcsPV);
+            if (read == TSession::rrStopped)
+                break;
             const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
             if (read != TSession::rrDone) {
                 Configuration->ProcessValue->ClearValue();
@@ -422,9 +495,9 @@ int RunPv(const QStringList &AArgs)
             else
                 out << time << "  " << value << ' ' << unit << '\n';
             out.flush();
+            if (out.status() != QTextStream::Ok)
+                break; // nobody reads the readings any more (velmorctl pv ... | head -2)
         }
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
         return status;
     });
 }

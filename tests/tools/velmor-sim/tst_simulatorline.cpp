@@ -1,3 +1,4 @@
+#include "ComPort.h"
 #include "PortLinks.h"
 #include "Pty.h"
 #include "SimulatorProcess.h"
@@ -328,6 +329,57 @@ private Q_SLOTS:
         QVERIFY(sim.Finish(exitCode));
         QCOMPARE(exitCode, 0);
         QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    // A client that leaves its line settings behind (killed, or a library
+    // that never restores them) keeps no later client from opening the line:
+    // once it has gone, the simulator puts its own settings back.
+    void clientsLeavingSettingsBehind()
+    {
+        TSimulatorProcess sim;
+        const QByteArray path = sim.Path().toLocal8Bit();
+        QVERIFY(!path.isEmpty());
+        const auto settingsOf = [&](termios &ASettings) {
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(tcgetattr(fd, &ASettings), 0);
+            ::close(fd);
+        };
+        termios own{};
+        settingsOf(own);
+        for (int client = 0; client < 3; ++client) {
+            QTest::qWait(100); // the simulator hears of the close
+            // 8E1 as a scripting library sets it, never restored.
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            termios left{};
+            QCOMPARE(tcgetattr(fd, &left), 0);
+            left.c_iflag = IGNPAR;
+            left.c_oflag = ONLCR;
+            left.c_cflag = CS8 | PARENB | CREAD | CLOCAL;
+            left.c_lflag = ECHOE | ECHOK | ECHOCTL | ECHOKE;
+            left.c_cc[VMIN] = 0;
+            left.c_cc[VTIME] = 0;
+            cfsetspeed(&left, B9600);
+            QCOMPARE(tcsetattr(fd, TCSANOW, &left), 0);
+            ::close(fd);
+            QTest::qWait(100);
+
+            TComPort port;
+            port.SetPort(sim.Path());
+            try {
+                port.SetConnected(true);
+            } catch (const Exception &E) {
+                QFAIL(qPrintable(E.Message()));
+            }
+            port.SetConnected(false);
+            QTest::qWait(100);
+            termios now{};
+            settingsOf(now);
+            QCOMPARE(now.c_iflag, own.c_iflag);
+            QCOMPARE(now.c_lflag, own.c_lflag);
+            QCOMPARE(now.c_cc[VMIN], own.c_cc[VMIN]);
+        }
     }
 
     // --device serves a node that exists already; when it goes away (an

@@ -1,12 +1,18 @@
 // velmorctl's transmitter commands end to end: the built binary against
 // velmor-sim over a real pseudo-terminal.
 
+#include "Pty.h"
 #include "SimulatorProcess.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +89,9 @@ private slots:
     void outputAndAuto();
     void pvPolling();
     void pvEndsWhenTheLineIsLost();
+    void stoppedCommandsRestoreThePort_data();
+    void stoppedCommandsRestoreThePort();
+    void pvEndsWhenItsOutputIsClosed();
     void traceOnStandardError();
     void failuresInTheWorkFileLanguage();
     void usageAndFileErrors_data();
@@ -262,6 +271,64 @@ void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
     const QStringList errors = QString::fromUtf8(pv.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(QLatin1String("no longer available")), qPrintable(errors[0]));
+}
+
+// Interrupted while waiting for an answer, a command still closes the port
+// and so puts back the settings the port had before it.
+void TestTransmitterCommands::stoppedCommandsRestoreThePort_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestTransmitterCommands::stoppedCommandsRestoreThePort()
+{
+    QFETCH(int, signal);
+    TPty pty;
+    QVERIFY(!pty.Slave().isEmpty());
+    // Held open, as the simulator does, the line keeps what a client leaves.
+    const int held = ::open(pty.Slave().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    termios before{};
+    QCOMPARE(tcgetattr(held, &before), 0);
+    cfmakeraw(&before);
+    QCOMPARE(tcsetattr(held, TCSANOW, &before), 0);
+    QCOMPARE(tcgetattr(held, &before), 0);
+
+    WriteFile(QStringLiteral("stopped.trs"), "Baud Rate = 9600 bps\r\n");
+    QProcess command;
+    command.start(qEnvironmentVariable("VELMORCTL"), {"download", "stopped.trs", "--port", pty.Slave()});
+    // The echo probe goes out and is never answered.
+    QCOMPARE(pty.Read(13, TSimulatorProcess::GiveUpMs).size(), 13);
+    QCOMPARE(::kill(pid_t(command.processId()), signal), 0);
+    QVERIFY(command.waitForFinished(TSimulatorProcess::GiveUpMs));
+    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(command.exitCode(), 1);
+    QVERIFY(!QFile::exists(QStringLiteral("stopped.trs.tmp")));
+
+    termios after{};
+    QCOMPARE(tcgetattr(held, &after), 0);
+    ::close(held);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+// velmorctl pv ... | head -2: once nobody reads the readings, polling ends
+// normally instead of the process being killed with the port open.
+void TestTransmitterCommands::pvEndsWhenItsOutputIsClosed()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    WriteFile(QStringLiteral("head.trs"), "Baud Rate = 9600 bps\r\n");
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {"-c", "\"$0\" pv head.trs --port \"$1\" | head -2; exit ${PIPESTATUS[0]}",
+                                         qEnvironmentVariable("VELMORCTL"), sim.Path()});
+    QVERIFY(shell.waitForFinished(TSimulatorProcess::GiveUpMs));
+    QCOMPARE(shell.readAllStandardOutput().count('\n'), 2);
+    QCOMPARE(shell.exitCode(), 0); // 141 when killed by SIGPIPE
 }
 
 void TestTransmitterCommands::traceOnStandardError()
