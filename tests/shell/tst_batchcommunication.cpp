@@ -279,7 +279,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("defaults");
         QTest::addColumn<bool>("repaired");
         using D = TShellDialogs;
-        QTest::newRow("yes: defaults, then the read again") << QList<D::TAnswer>{D::daYes} << false << 1 << 2 << 1 << true;
+        QTest::newRow("yes: defaults, then the read again")
+            << QList<D::TAnswer>{D::daYes} << false << 1 << 2 << 1 << true;
         QTest::newRow("no: the read again while -1 stands")
             << QList<D::TAnswer>{D::daNo, D::daNo, D::daCancel} << false << 3 << 3 << 0 << false;
         QTest::newRow("cancel") << QList<D::TAnswer>{D::daCancel} << false << 1 << 1 << 0 << false;
@@ -424,7 +425,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("newMin");
         QTest::addColumn<double>("newMax");
         QTest::addColumn<bool>("accurate");
-        QTest::newRow("gain 200, offset 20") << 800.0 << 4000.0 << 3.9 << 19.9 << 4.0 << 20.0 << 820.0 << 4020.0 << true;
+        QTest::newRow("gain 200, offset 20")
+            << 800.0 << 4000.0 << 3.9 << 19.9 << 4.0 << 20.0 << 820.0 << 4020.0 << true;
         QTest::newRow("halves to the even neighbour") << 1.0 << 2.0 << 0.0 << 2.0 << 1.0 << 3.0 << 2.0 << 2.0 << true;
         QTest::newRow("high end clamped") << 800.0 << 4000.0 << 4.5 << 19.5 << 4.0 << 20.0 << 693.0 << 4095.0 << false;
         QTest::newRow("low end clamped") << 10.0 << 4000.0 << 4.5 << 19.9 << 4.0 << 20.0 << 0.0 << 4026.0 << false;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,6 +132,60 @@ private Q_SLOTS:
         QVERIFY(program.contains(QStringLiteral("grad 2.5")));
         QCOMPARE(tool.mid(0, program.size()), program);
         QCOMPARE(tool.mid(program.size()), LoadLines());
+    }
+
+    void everyCommand_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("finalText");
+        QTest::newRow("initialize") << "LoadTransmitterDefaultsAction" << "english" << "MainForm_FinalLoadStr";
+        QTest::newRow("initialize, bg") << "LoadTransmitterDefaultsAction" << "bulgarian" << "MainForm_FinalLoadStr";
+        QTest::newRow("upload, bg") << "SaveToTransmitterAction" << "bulgarian" << "MainForm_FinalSaveStr";
+        QTest::newRow("set output") << "OutputSetAction" << "english" << "MainForm_FinalOutputSetStr";
+        QTest::newRow("auto mode") << "AutoModeAction" << "english" << "MainForm_FinalAutoModeStr";
+        QTest::newRow("auto mode, bg") << "AutoModeAction" << "bulgarian" << "MainForm_FinalAutoModeStr";
+        QTest::newRow("calibration parameters") << "LoadOutputCalibrationFromTransmitterAction" << "english"
+                                                << "MainForm_FinalOutputPropertiesStr";
+        QTest::newRow("calibrate") << "OutputCalibrateAction" << "english" << "MainForm_FinalOutputCalibrateStr";
+        QTest::newRow("output minimum") << "SaveAnalogOutputMinAction" << "english" << "MainForm_FinalOutputMinStr";
+        QTest::newRow("output maximum") << "SaveAnalogOutputMaxAction" << "english" << "MainForm_FinalOutputMaxStr";
+    }
+
+    // Each command against the transmitter, with its final status text in
+    // the language chosen.
+    void everyCommand()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, language);
+        QFETCH(QString, finalText);
+        TFixture f;
+        SelectLanguage(language);
+        auto restoreLanguage = qScopeGuard([] { SelectLanguage(QStringLiteral("english")); });
+        new TRecordingCalibrationForm;
+        f.Form->OutputCalibrationFormCalibrationState(true);
+        Configuration->SuppressCalibrationConfirmation->SetYes();
+        Configuration->AnalogOutputReadValueLow->SetNumber(3.9);
+        Configuration->AnalogOutputReadValueHigh->SetNumber(19.9);
+        // The codes the calibration window's adjustment sends.
+        Configuration->AnalogOutputMin->SetNumber(810);
+        Configuration->AnalogOutputMax->SetNumber(4010);
+
+        f.Form->findChild<QAction *>(action)->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QString expected;
+        for (const TTextEntry *e = TextCatalogBegin(); e != TextCatalogEnd(); ++e)
+            if (QLatin1String(e->Name) == finalText)
+                expected = QString::fromUtf8(e->Texts[language == QLatin1String("bulgarian") ? 1 : 0]);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + expected);
+        f.CheckIdleAndClosed();
+        if (action == QLatin1String("OutputCalibrateAction")) {
+            const QStringList requests = f.Simulator.Requests();
+            QCOMPARE(requests.mid(requests.size() - 2),
+                     (QStringList{QStringLiteral("min 820"), QStringLiteral("max 4020")}));
+        }
     }
 
     void pulledLineMidDownload()
