@@ -2,6 +2,7 @@
 // drawing, checked pixel by pixel against the masks.
 
 #include "Display.h"
+#include "DisplayCells.h"
 #include "DisplayPictures.h"
 #include "Exception.h"
 
@@ -9,18 +10,8 @@
 #include <cmath>
 #include <functional>
 
-using TCells = TDisplay::TCells;
-Q_DECLARE_METATYPE(TCells)
 
 namespace {
-
-QString CellsText(const TCells &ACells)
-{
-    QStringList cells;
-    for (const uint8_t cell : ACells)
-        cells << QStringLiteral("0x%1").arg(cell, 2, 16, QLatin1Char('0'));
-    return cells.join(QLatin1Char(' '));
-}
 
 // A strongly lit pixel of a segment and a pixel of the bare white face.
 bool IsLit(QRgb APixel)

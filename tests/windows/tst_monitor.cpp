@@ -6,6 +6,7 @@
 #include "SimulatorProcess.h"
 
 #include "Display.h"
+#include "DisplayCells.h"
 #include "DisplayPictures.h"
 #include "MonitorValues.h"
 #include "SerialLine.h"
@@ -16,19 +17,9 @@
 #include <QToolBar>
 #include <QtTest>
 
-using TCells = TDisplay::TCells;
-Q_DECLARE_METATYPE(TCells)
 Q_DECLARE_METATYPE(std::optional<TModePicture>)
 
 namespace {
-
-QString CellsText(const TCells &ACells)
-{
-    QStringList cells;
-    for (const uint8_t cell : ACells)
-        cells << QStringLiteral("0x%1").arg(cell, 2, 16, QLatin1Char('0'));
-    return cells.join(QLatin1Char(' '));
-}
 
 // The cells a display shows after AShow.
 template <class TShow> TCells Shown(TShow AShow)
