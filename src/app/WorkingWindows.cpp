@@ -1,17 +1,21 @@
 #include "WorkingWindows.h"
 
+#include "ConfigurationForm.h"
 #include "HelpResource.h"
 #include "HelpServer.h"
 #include "HelpWindowLoader.h"
 #include "MainForm.h"
 #include "MonitorForm.h"
 #include "OptionsForm.h"
+#include "OutputCalibrationForm.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 #include "VersionChecker.h"
 
 void RegisterWorkingWindows(TMainForm &AMainForm)
 {
+    AMainForm.SetChildFormFactory(cfConfiguration, [] { return new TConfigurationForm; });
+    AMainForm.SetChildFormFactory(cfOutputCalibration, [] { return new TOutputCalibrationForm; });
     AMainForm.SetChildFormFactory(cfOptions, [] { return new TOptionsForm; });
     AMainForm.SetChildFormFactory(cfMonitor, [] { return new TMonitorForm; });
 
