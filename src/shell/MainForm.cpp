@@ -552,7 +552,10 @@ void TMainForm::UpdateResources()
                  {d->ProfilesMenu, MainForm_ProfilesMenuItem_Caption, MainForm_ProfilesMenuItem_Hint},
                  {d->WindowsMenu, MainForm_WindowsMenu_Caption, MainForm_WindowsMenu_Hint}};
     for (const auto &Entry : Menus) {
-        Entry.Menu->setTitle(Entry.Caption);
+        // A title without a mnemonic gets its first letter, so that every
+        // menu opens from the keyboard.
+        Entry.Menu->setTitle(Entry.Caption.contains(QLatin1Char('&')) ? Entry.Caption
+                                                                        : QLatin1Char('&') + Entry.Caption);
         SetActionHint(Entry.Menu->menuAction(), Entry.Hint);
     }
     d->ToolBar->setWindowTitle(MainForm_WindowsMenu_Caption);

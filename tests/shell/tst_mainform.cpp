@@ -847,8 +847,12 @@ private slots:
                 continue;
             QVERIFY2(Action->text() != English.value(Action->objectName()), qPrintable(Action->objectName()));
         }
-        for (int Index = 0; Index < 3; ++Index)
-            QVERIFY(FForm->menuBar()->actions().at(Index)->text() != EnglishMenus.at(Index));
+        for (int Index = 0; Index < 3; ++Index) {
+            const QString Title = FForm->menuBar()->actions().at(Index)->text();
+            QVERIFY(Title != EnglishMenus.at(Index));
+            // Every menu opens from the keyboard.
+            QVERIFY2(Title.contains(QLatin1Char('&')), qPrintable(Title));
+        }
         QCOMPARE(Form->ResourceUpdates, Before + 1);
         // The language switch grabbed the windows first.
         QVERIFY(Configuration->ConfigurationFormOpen->IsSetYes());
