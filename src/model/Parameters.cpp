@@ -191,6 +191,9 @@ void TNumberParameter::SetParameterValue(const QString &AValue)
 
 void TNumberParameter::SetNumber(double AValue)
 {
+    // "INF" or "NAN" would go to the transmitter and into the work file.
+    if (!std::isfinite(AValue))
+        throw EParameterValueOutOfRange(this, NumberToText(AValue));
     FNumber = AValue;
     ValueChanged();
 }

@@ -196,8 +196,9 @@ private:
     int FIndex = 0;
 };
 
-// A number, exchanged as number text. Any number is accepted; ranges are the
-// transmitter's business.
+// A number, exchanged as number text. Any finite number is accepted; ranges
+// are the transmitter's business. Infinities and NaN are refused
+// (EParameterValueOutOfRange), whether typed or computed.
 class TNumberParameter : public TParameter {
 public:
     using TParameter::TParameter;

@@ -2,6 +2,8 @@
 #include "Resources.h"
 
 #include <QtTest>
+
+#include <limits>
 #include <memory>
 
 // The parameter kinds: how each turns its value text into its own storage and
@@ -87,6 +89,33 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EParameterValueOutOfRange, C().Gradient->SetValue(QStringLiteral("7,5")));
         QCOMPARE(C().Gradient->Value(), QStringLiteral("7"));
         QCOMPARE(FModifiedEvents, events);
+    }
+
+    // No parameter ever holds a number whose text is "INF" or "NAN".
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "INF";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "-INF";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NAN";
+    }
+
+    void nonFiniteNumbersAreRefused()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        C().ManualControl->SetNumber(50);
+        const int events = FModifiedEvents;
+        try {
+            C().ManualControl->SetNumber(value);
+            QFAIL("a non-finite number was taken");
+        } catch (const EParameterValueOutOfRange &e) {
+            QCOMPARE(e.Value(), text);
+        }
+        QCOMPARE(C().ManualControl->Value(), QStringLiteral("50"));
+        QCOMPARE(FModifiedEvents, events);
+        QVERIFY_THROWS_EXCEPTION(EParameterValueOutOfRange, C().ManualControl->SetValue(text));
     }
 
     void symbolMatchesExactly()

@@ -46,6 +46,7 @@ private slots:
     void outputSetLevel();
     void outputSetLevelOfEverySetValue();
     void outputSetEqualRangeRaises();
+    void outputSetBeyondNumbersRaises();
     void setDefaultsMarksErrorState();
     void acceptedAnswersEmptyTheLines();
     void rejectedAnswers();
@@ -175,6 +176,19 @@ void TestTransmitterQueries::outputSetLevelOfEverySetValue()
         if (query.last().Line != expected)
             QFAIL(qPrintable(QStringLiteral("%1 mA: %2, not %3").arg(setValue, query.last().Line, expected)));
     }
+}
+
+// A level that overflows never reaches the query as "mc INF".
+void TestTransmitterQueries::outputSetBeyondNumbersRaises()
+{
+    TConfiguration configuration;
+    configuration.AnalogOutputLow->SetNumber(4);
+    configuration.AnalogOutputHigh->SetNumber(20);
+    configuration.AnalogOutputSetValue->SetValue(QStringLiteral("1e308"));
+    TQuery query;
+    QVERIFY_THROWS_EXCEPTION(EParameterValueOutOfRange,
+                             configuration.PrepareOutputSetTramsmitterConfigurationQuery(query));
+    QVERIFY(query.isEmpty());
 }
 
 void TestTransmitterQueries::outputSetEqualRangeRaises()

@@ -6,6 +6,7 @@
 #include "ComPort.h"
 #include "CommunicationProcess.h"
 #include "Configuration.h"
+#include "NumberText.h"
 #include "Resources.h"
 #include "TextTools.h"
 
@@ -263,7 +264,7 @@ public:
 private:
     TRunResult Stop()
     {
-        FMessage = QStringLiteral("interrupted");
+        FMessage = Velmorctl_InterruptedStr;
         return rrStopped;
     }
 
@@ -412,8 +413,19 @@ int RunOutput(const QStringList &AArgs)
                                    "with the range 4 to 20 mA). 'velmorctl auto' ends manual mode.\n",
                                    1, false, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
+        // Checked before anything is sent: the transmitter refuses a level
+        // outside 0..100 % only after manual mode is on.
         try {
-            Configuration->AnalogOutputSetValue->SetValue(arguments.Positional[1]);
+            const QString value = arguments.Positional[1];
+            Configuration->AnalogOutputSetValue->SetValue(value);
+            const double low = Configuration->AnalogOutputLow->Number();
+            const double high = Configuration->AnalogOutputHigh->Number();
+            const double number = Configuration->AnalogOutputSetValue->Number();
+            if (!(number >= std::min(low, high) && number <= std::max(low, high)))
+                throw TFailure{ExitUsage, FormatText(Velmorctl_OutputOutOfRangeStr,
+                                                     {value, NumberToText(std::min(low, high)),
+                                                      NumberToText(std::max(low, high)),
+                                                      Configuration->AnalogOutputMeasureUnit->Value()})};
         } catch (const Exception &E) {
             throw TFailure{ExitUsage, E.Message()};
         }

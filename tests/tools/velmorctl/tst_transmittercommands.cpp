@@ -210,10 +210,24 @@ void TestTransmitterCommands::outputAndAuto()
     QCOMPARE(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)"))),
              (QStringList{"manual yes", "mc 50", "manual no"}));
 
-    r = Velmorctl({"output", file, "twelve", "--port", sim.Path()});
-    QCOMPARE(r.Status, 2);
-    QVERIFY2(r.Err.contains(QLatin1String("twelve is out of range for parameter Analog Output Set Value")),
-             qPrintable(r.Err));
+    // Refused before anything is sent.
+    const qsizetype sent = sim.Requests().size();
+    const QList<QPair<QString, QString>> refused{
+        {"twelve", "twelve is out of range for parameter Analog Output Set Value"},
+        {"30", "30 is outside the output range 4 to 20 mA"},
+        {"3.999", "3.999 is outside the output range 4 to 20 mA"},
+        {"1e308", "1e308 is outside the output range 4 to 20 mA"},
+        {"1e999", "1e999 is out of range for parameter Analog Output Set Value"},
+    };
+    for (const auto &[value, message] : refused) {
+        r = Velmorctl({"output", file, value, "--port", sim.Path()});
+        QCOMPARE(r.Status, 2);
+        QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+    }
+    QCOMPARE(sim.Requests().size(), sent);
+    r = Velmorctl({"output", file, "20", "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(sim.Requests().last(), QStringLiteral("mc 100"));
 }
 
 void TestTransmitterCommands::pvPolling()
