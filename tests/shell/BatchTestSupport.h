@@ -13,6 +13,17 @@
 #include <QAction>
 #include <QStringList>
 
+#include <optional>
+
+// A catalogue text by its name, in a language by index (0 English).
+inline QString CatalogueText(const QString &AName, int ALanguage = 0)
+{
+    for (const TTextEntry *e = TextCatalogBegin(); e != TextCatalogEnd(); ++e)
+        if (QLatin1String(e->Name) == AName)
+            return QString::fromUtf8(e->Texts[ALanguage]);
+    return {};
+}
+
 // The output calibration window as far as the transmitter operations see it:
 // it records what they ask of it. The main window owns it once created.
 class TRecordingCalibrationForm : public TOutputCalibrationFormBase {
@@ -72,6 +83,18 @@ struct TMainWindowFixture {
     TMainWindowFixture &operator=(const TMainWindowFixture &) = delete;
 
     bool Idle() const { return !Form->BatchCommunicationProcess()->IsActive(); }
+    // Opens the calibration window as ready to calibrate, with the output
+    // values measured at its two ends (none: not measured).
+    TRecordingCalibrationForm *OpenCalibrationWindow(std::optional<double> AReadLow, std::optional<double> AReadHigh)
+    {
+        auto *form = new TRecordingCalibrationForm;
+        Form->OutputCalibrationFormCalibrationState(true);
+        if (AReadLow)
+            Configuration->AnalogOutputReadValueLow->SetNumber(*AReadLow);
+        if (AReadHigh)
+            Configuration->AnalogOutputReadValueHigh->SetNumber(*AReadHigh);
+        return form;
+    }
     bool AnyCommunicationActionChecked() const
     {
         for (QAction *action : Form->Actions(QStringLiteral("Communication")))

@@ -474,36 +474,27 @@ private Q_SLOTS:
         QFETCH(QVariant, readHigh);
         QFETCH(QString, error);
         TFixture f;
-        auto *form = new TRecordingCalibrationForm;
-        f.Form->OutputCalibrationFormCalibrationState(true);
-        if (readLow.isValid())
-            Configuration->AnalogOutputReadValueLow->SetNumber(readLow.toDouble());
-        if (readHigh.isValid())
-            Configuration->AnalogOutputReadValueHigh->SetNumber(readHigh.toDouble());
+        const auto reading = [](const QVariant &AValue) {
+            return AValue.isValid() ? std::optional<double>(AValue.toDouble()) : std::nullopt;
+        };
+        f.OpenCalibrationWindow(reading(readLow), reading(readHigh));
         f.Dialogs.Answers = {TShellDialogs::daOk};
 
         f.Form->OutputCalibrateAction->trigger();
         QVERIFY(f.WaitIdle());
-        QString expected;
-        for (const TTextEntry *e = TextCatalogBegin(); e != TextCatalogEnd(); ++e)
-            if (QLatin1String(e->Name) == error)
-                expected = *e->Variable;
+        const QString expected = CatalogueText(error);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(f.Dialogs.Errors, QStringList{expected});
         QCOMPARE(f.Transmitter.Requests, (QStringList{QStringLiteral("min"), QStringLiteral("max")}));
         QCOMPARE(Configuration->AnalogOutputMin->Number(), 800.0);
         QVERIFY(!f.Transmitter.Line.Connected());
         QVERIFY(!f.AnyCommunicationActionChecked());
-        Q_UNUSED(form);
     }
 
     void calibrationClampsAndTells()
     {
         TFixture f;
-        auto *form = new TRecordingCalibrationForm;
-        f.Form->OutputCalibrationFormCalibrationState(true);
-        Configuration->AnalogOutputReadValueLow->SetNumber(4.5);
-        Configuration->AnalogOutputReadValueHigh->SetNumber(19.5);
+        TRecordingCalibrationForm *form = f.OpenCalibrationWindow(4.5, 19.5);
         Configuration->AnalogOutputLow->SetNumber(4);
         Configuration->AnalogOutputHigh->SetNumber(20);
         f.Dialogs.Answers = {TShellDialogs::daOk};
@@ -542,12 +533,9 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, runs);
         TFixture f;
-        new TRecordingCalibrationForm;
-        f.Form->OutputCalibrationFormCalibrationState(true);
+        f.OpenCalibrationWindow(3.9, 19.9);
         if (suppressed)
             Configuration->SuppressCalibrationConfirmation->SetYes();
-        Configuration->AnalogOutputReadValueLow->SetNumber(3.9);
-        Configuration->AnalogOutputReadValueHigh->SetNumber(19.9);
         f.Dialogs.Answers = {TShellDialogs::TAnswer(answer)};
 
         f.Form->OutputCalibrateAction->trigger();

@@ -162,11 +162,8 @@ private Q_SLOTS:
         TFixture f;
         SelectLanguage(language);
         auto restoreLanguage = qScopeGuard([] { SelectLanguage(QStringLiteral("english")); });
-        new TRecordingCalibrationForm;
-        f.Form->OutputCalibrationFormCalibrationState(true);
+        f.OpenCalibrationWindow(3.9, 19.9);
         Configuration->SuppressCalibrationConfirmation->SetYes();
-        Configuration->AnalogOutputReadValueLow->SetNumber(3.9);
-        Configuration->AnalogOutputReadValueHigh->SetNumber(19.9);
         // The codes the calibration window's adjustment sends.
         Configuration->AnalogOutputMin->SetNumber(810);
         Configuration->AnalogOutputMax->SetNumber(4010);
@@ -174,10 +171,7 @@ private Q_SLOTS:
         f.Form->findChild<QAction *>(action)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
-        QString expected;
-        for (const TTextEntry *e = TextCatalogBegin(); e != TextCatalogEnd(); ++e)
-            if (QLatin1String(e->Name) == finalText)
-                expected = QString::fromUtf8(e->Texts[language == QLatin1String("bulgarian") ? 1 : 0]);
+        const QString expected = CatalogueText(finalText, language == QLatin1String("bulgarian") ? 1 : 0);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + expected);
         f.CheckIdleAndClosed();
