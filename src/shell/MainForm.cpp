@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -234,6 +235,9 @@ TMainForm::TMainForm() : d(new TPrivate(this))
     d->CreateToolBar();
     d->CreateStatusBar();
 
+    // Numbers are shown and read with "." whatever the regional settings,
+    // also by the toolkit's own number widgets.
+    QLocale::setDefault(QLocale::c());
     Configuration->SetModified(false);
     d->ConnectConfiguration();
     CreateBatchCommunicationProcess();
@@ -310,7 +314,7 @@ void TMainForm::TPrivate::CreateActions()
         connect(Action, &QAction::triggered, q, [this, Action] { HelpActionExecute(Action); });
 
     connect(q->CascadeAction, &QAction::triggered, q, [this] { MdiArea->cascadeSubWindows(); });
-    connect(q->TileAction, &QAction::triggered, q, [this] { MdiArea->tileSubWindows(); });
+    connect(q->TileAction, &QAction::triggered, q, [this] { TileVertically(); });
     connect(q->RefreshAllAction, &QAction::triggered, q, [this] {
         for (TChildFormKind Kind : ChildFormOrder)
             if (Forms[Kind])
@@ -321,6 +325,27 @@ void TMainForm::TPrivate::CreateActions()
             Active->close();
     });
     connect(q->ApplicationExitAction, &QAction::triggered, q, &QWidget::close);
+}
+
+// The open windows side by side, each the full height of the area.
+void TMainForm::TPrivate::TileVertically()
+{
+    QList<QMdiSubWindow *> Windows;
+    for (QMdiSubWindow *Window : MdiArea->subWindowList())
+        if (Window->isVisible() && !Window->isMinimized())
+            Windows.append(Window);
+    if (Windows.isEmpty())
+        return;
+    const QRect Area = MdiArea->viewport()->rect();
+    const int Count = int(Windows.size());
+    for (int Index = 0; Index < Count; ++Index) {
+        QMdiSubWindow *Window = Windows.at(Index);
+        if (Window->isMaximized())
+            Window->showNormal();
+        const int Left = Area.width() * Index / Count;
+        const int Right = Area.width() * (Index + 1) / Count;
+        Window->setGeometry(Left, 0, Right - Left, Area.height());
+    }
 }
 
 void TMainForm::TPrivate::CreateMenus()

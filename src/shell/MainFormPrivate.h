@@ -77,6 +77,7 @@ struct TMainForm::TPrivate {
     void ConfigurationModifiedChange();
     void ConfigurationFileLoad();
     void RestorePlacement();
+    void TileVertically();
     void OpenChildForm(TChildFormKind AKind);
     void HelpActionExecute(QAction *ASender);
     void UpdateChildForm(TChildFormKind AKind, const char *AMissingText);

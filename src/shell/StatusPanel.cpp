@@ -32,7 +32,6 @@ TStatusPanel::TStatusPanel(QWidget *AParent) : QWidget(AParent), FProgressBar(ne
 {
     FProgressBar->hide();
     FProgressBar->setTextVisible(false);
-    setAccessibleName(tr("Status"));
 }
 
 void TStatusPanel::SetText(const QString &AText)
@@ -40,7 +39,8 @@ void TStatusPanel::SetText(const QString &AText)
     if (AText == FText)
         return;
     FText = AText;
-    setAccessibleDescription(ShownText());
+    // A screen reader reads the status as it is shown.
+    setAccessibleName(ShownText());
     PlaceProgressBar();
     update();
 }

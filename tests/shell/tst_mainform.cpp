@@ -721,6 +721,44 @@ private slots:
                  QStringLiteral("Help form is not existed."));
     }
 
+    void windowCommands()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->ConfigurationFormAction->trigger();
+        FForm->MonitorFormAction->trigger();
+        FForm->TileAction->trigger();
+        const QRect Area = FForm->MdiArea()->viewport()->rect();
+        const QRect First = FForm->ConfigurationForm()->geometry();
+        const QRect Second = FForm->MonitorForm()->geometry();
+        // Side by side, each the full height.
+        QCOMPARE(First.height(), Area.height());
+        QCOMPARE(Second.height(), Area.height());
+        QCOMPARE(First.left(), 0);
+        QCOMPARE(Second.left(), First.right() + 1);
+        QCOMPARE(Second.right(), Area.right());
+
+        // Exit closes the active window only.
+        FForm->MdiArea()->setActiveSubWindow(FForm->MonitorForm());
+        FForm->FormExitAction->trigger();
+        QTRY_VERIFY(!FForm->MonitorForm());
+        QVERIFY(FForm->ConfigurationForm());
+
+        // Refresh all reaches every open window.
+        auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
+        const int Before = Form->ContentUpdates;
+        FForm->RefreshAllAction->trigger();
+        QCOMPARE(Form->ContentUpdates, Before + 1);
+    }
+
+    void numbersIgnoreRegionalSettings()
+    {
+        FForm.reset();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        FForm = std::make_unique<TMainForm>();
+        QCOMPARE(QLocale().toString(1.5), QStringLiteral("1.5"));
+    }
+
     void workFileRestoresWindows()
     {
         RegisterTestForms();
