@@ -3,8 +3,10 @@
 #include <QSet>
 #include <QtTest>
 
-// Every language switch must refill all 242 variables from the table beside
-// it; these tests hold the table and the switch to what the program shows.
+// Every language switch must refill all variables from the table beside it:
+// the 242 texts the program's windows and messages are built from, then the
+// texts of our own messages appended after them. These tests hold the table
+// and the switch to what the program shows.
 class TestTextCatalog : public QObject {
     Q_OBJECT
 
@@ -31,15 +33,19 @@ private Q_SLOTS:
     void catalogueShape()
     {
         const auto entries = Entries();
-        QCOMPARE(entries.size(), 242);
+        QVERIFY(entries.size() >= 242);
+        // The program's 242 window and message texts come first, in their
+        // order; our own messages follow the last of them.
+        QCOMPARE(QString::fromLatin1(entries.first()->Name), QStringLiteral("ConfigurationForm_Caption"));
+        QCOMPARE(QString::fromLatin1(entries.at(241)->Name), QStringLiteral("Language_BG"));
         QSet<QString> names;
         QSet<const QString *> variables;
         for (const TTextEntry *e : entries) {
             names.insert(QString::fromLatin1(e->Name));
             variables.insert(e->Variable);
         }
-        QCOMPARE(names.size(), 242);
-        QCOMPARE(variables.size(), 242);
+        QCOMPARE(names.size(), entries.size());
+        QCOMPARE(variables.size(), entries.size());
     }
 
     void exactlyFourTextsEmptyInBothLanguages()
