@@ -2,8 +2,11 @@
 
 #include "HelpResource.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -104,6 +107,11 @@ THelpServer::~THelpServer()
 {
     if (d->Listener.joinable()) {
         d->Server.stop();
+        // An idle keep-alive connection holds its worker until the keep-alive
+        // time runs out, and the browser, which runs in this process until its
+        // end, keeps its connections open: end them rather than wait.
+        for (const int socket : AcceptedConnections(d->Port))
+            ::shutdown(socket, SHUT_RDWR); // the worker then closes it
         d->Listener.join();
     }
 }
@@ -145,6 +153,24 @@ int THelpServer::Port() const
 QString THelpServer::HelpWebsiteAddressHeader() const
 {
     return QStringLiteral("http://127.0.0.1:%1/").arg(d->Port);
+}
+
+std::vector<int> AcceptedConnections(int APort)
+{
+    std::vector<int> sockets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != APort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0) // not the listening socket
+            sockets.push_back(fd);
+    }
+    return sockets;
 }
 
 THelpControl::THelpControl(httplib::Server &AHTTPServer)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -53,6 +54,9 @@ private:
     struct TPrivate;
     std::unique_ptr<TPrivate> d;
 };
+
+// The server's end of each open connection to APort in this process.
+std::vector<int> AcceptedConnections(int APort);
 
 // The help server's request handler: every document request is answered
 // from the selected help table (HelpResource).

@@ -8,12 +8,10 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <atomic>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -306,22 +304,11 @@ private slots:
         httplib::Client client("127.0.0.1", Server.Port());
         client.set_keep_alive(true);
         QVERIFY(client.Get("/css/style.css"));
-        // The server runs in this process: find its end of the connection.
         int checked = 0;
-        QDirIterator it(QStringLiteral("/proc/self/fd"));
-        while (it.hasNext()) {
-            const int fd = it.next().section(u'/', -1).toInt();
-            sockaddr_in local{}, peer{};
-            socklen_t length = sizeof local;
-            if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
-                || ntohs(local.sin_port) != Server.Port())
-                continue;
-            length = sizeof peer;
-            if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
-                continue; // the listening socket
+        for (const int socket : AcceptedConnections(Server.Port())) {
             int noDelay = 0;
-            length = sizeof noDelay;
-            QCOMPARE(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+            socklen_t length = sizeof noDelay;
+            QCOMPARE(getsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
             QVERIFY(noDelay != 0);
             ++checked;
         }
