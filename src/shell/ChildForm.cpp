@@ -4,12 +4,8 @@
 #include "Parameters.h"
 
 #include <QCloseEvent>
-#include <optional>
 
-namespace {
-
-// A position option's value as a whole number of pixels, or none.
-std::optional<int> WholeNumber(const TStringParameter *AParameter)
+std::optional<int> PixelOption(const TStringParameter *AParameter)
 {
     if (!AParameter || !AParameter->IsSetValue())
         return std::nullopt;
@@ -17,8 +13,6 @@ std::optional<int> WholeNumber(const TStringParameter *AParameter)
     const int Value = AParameter->Value().trimmed().toInt(&Ok);
     return Ok ? std::optional<int>(Value) : std::nullopt;
 }
-
-} // namespace
 
 TChildForm::TChildForm(TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop)
     : FKind(AKind), FLeft(ALeft), FTop(ATop)
@@ -35,8 +29,8 @@ TChildForm::~TChildForm()
 
 void TChildForm::UpdateForm()
 {
-    const std::optional<int> Left = WholeNumber(FLeft);
-    const std::optional<int> Top = WholeNumber(FTop);
+    const std::optional<int> Left = PixelOption(FLeft);
+    const std::optional<int> Top = PixelOption(FTop);
     if (Left && Top)
         move(*Left, *Top);
 }

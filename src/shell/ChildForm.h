@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <optional>
 
 class TStringParameter;
+
+// A position or size option as a whole number of pixels; none when it has no
+// value or does not hold a whole number.
+std::optional<int> PixelOption(const TStringParameter *AParameter);
 
 // The working windows, in the standard order in which the main window visits
 // them all (refresh, grab, restore from a work file).

@@ -168,16 +168,6 @@ void SetActionHint(QAction *AnAction, const QString &AHint)
     AnAction->setStatusTip(Bar < 0 ? AHint : AHint.mid(Bar + 1));
 }
 
-// A whole number option, or nothing.
-static std::optional<int> WholeNumberOption(const TStringParameter *AParameter)
-{
-    if (!AParameter->IsSetValue())
-        return std::nullopt;
-    bool Ok = false;
-    const int Value = AParameter->Value().trimmed().toInt(&Ok);
-    return Ok ? std::optional<int>(Value) : std::nullopt;
-}
-
 // Copies window values into the configuration: the grabbing flag and the
 // configuration's update bracket, both closed again also on an error.
 class TGrabBracket {
@@ -911,10 +901,10 @@ void TMainForm::TPrivate::RestorePlacement()
     }
     if (q->isMaximized() || q->isMinimized())
         q->showNormal();
-    const std::optional<int> Left = WholeNumberOption(Configuration->MainFormLeft);
-    const std::optional<int> Top = WholeNumberOption(Configuration->MainFormTop);
-    const std::optional<int> Width = WholeNumberOption(Configuration->MainFormWidth);
-    const std::optional<int> Height = WholeNumberOption(Configuration->MainFormHeight);
+    const std::optional<int> Left = PixelOption(Configuration->MainFormLeft);
+    const std::optional<int> Top = PixelOption(Configuration->MainFormTop);
+    const std::optional<int> Width = PixelOption(Configuration->MainFormWidth);
+    const std::optional<int> Height = PixelOption(Configuration->MainFormHeight);
     if (Left && Top && Width && Height && *Width > 0 && *Height > 0)
         q->setGeometry(*Left, *Top, *Width, *Height);
 }
