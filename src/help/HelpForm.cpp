@@ -139,6 +139,7 @@ void THelpForm::UpdateContent()
 void THelpForm::UpdateResources()
 {
     UpdateCaption(FTitle);
+    WebBrowser->setAccessibleName(HelpForm_Caption);
     const struct {
         QAction *Action;
         const QString &Hint;
