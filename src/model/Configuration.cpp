@@ -328,10 +328,12 @@ QStringList TConfiguration::GetValue(bool AIncludeTemporaryParameters) const
     return lines;
 }
 
-void TConfiguration::SetValue(const QStringList &AStrings)
+namespace {
+
+// The index of the first line for each key: the text before the line's first
+// "=", compared without regard to letter case.
+QHash<QString, qsizetype> FirstLines(const QStringList &AStrings)
 {
-    // The first line for each key: the text before the line's first "=",
-    // compared without regard to letter case.
     QHash<QString, qsizetype> firstLine;
     for (qsizetype i = 0; i < AStrings.size(); ++i) {
         const qsizetype equals = AStrings[i].indexOf(QLatin1Char('='));
@@ -341,12 +343,51 @@ void TConfiguration::SetValue(const QStringList &AStrings)
         if (!firstLine.contains(key))
             firstLine.insert(key, i);
     }
+    return firstLine;
+}
+
+// A parameter's key: its name and one blank.
+QString Key(const QString &AName)
+{
+    return AName + QLatin1Char(' ');
+}
+
+// The value is all that follows the "=" right after the key.
+QString ValueAfter(const QString &AKey, const QString &ALine)
+{
+    return TrimBlanks(ALine.mid(AKey.size() + 1));
+}
+
+} // namespace
+
+std::optional<QString> LineValue(const QStringList &AStrings, const QString &AName)
+{
+    const QString key = Key(AName);
+    const QHash<QString, qsizetype> firstLine = FirstLines(AStrings);
+    const auto found = firstLine.constFind(key.toCaseFolded());
+    if (found == firstLine.cend())
+        return std::nullopt;
+    return ValueAfter(key, AStrings[*found]);
+}
+
+bool TConfiguration::NamesAParameter(const QStringList &AStrings) const
+{
+    const QHash<QString, qsizetype> firstLine = FirstLines(AStrings);
+    for (const TParameter *parameter : FParameters)
+        if (firstLine.contains(Key(parameter->Name()).toCaseFolded()))
+            return true;
+    return false;
+}
+
+void TConfiguration::SetValue(const QStringList &AStrings)
+{
+    const QHash<QString, qsizetype> firstLine = FirstLines(AStrings);
 
     QString errors;
     UpdateBegin();
     try {
         for (TParameter *parameter : std::as_const(FParameters)) {
-            const QString key = parameter->Name() + QLatin1Char(' ');
+            const QString key = Key(parameter->Name());
             const auto found = firstLine.constFind(key.toCaseFolded());
             // Temporary values are states of the transmitter on the line
             // (manual mode, process value, ...): a line naming one, as a
@@ -356,8 +397,7 @@ void TConfiguration::SetValue(const QStringList &AStrings)
                 continue;
             }
             try {
-                // The value is all that follows the "=" right after the key.
-                parameter->SetValue(TrimBlanks(AStrings[*found].mid(key.size() + 1)));
+                parameter->SetValue(ValueAfter(key, AStrings[*found]));
             } catch (const Exception &e) {
                 if (!errors.isEmpty())
                     errors += QLatin1String(";\r\n");

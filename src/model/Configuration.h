@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 // The analog signal types: 25 input types, of which three are output types.
 // They exist for the whole run; UpdateResources renames them.
@@ -57,6 +58,9 @@ public:
     // not parse are collected into one exception ("; CR LF" between
     // messages); the others are taken all the same.
     void SetValue(const QStringList &AStrings);
+    // Whether any of the lines names a parameter of the work file, as
+    // SetValue reads them: lines that name none make no work file.
+    bool NamesAParameter(const QStringList &AStrings) const;
 
     // Whether the persistent text differs from the snapshot taken at the last
     // load, save or creation. Only false may be set: it takes a new snapshot.
@@ -225,3 +229,7 @@ public:
 // valid UTF-8, else Windows-1251 (files of older installations); line breaks
 // CR, LF or CR LF. Raises when the file cannot be read.
 QStringList ReadTextLines(const QString &AFileName);
+
+// The value of the first of the lines that names AName, as SetValue reads it;
+// none when no line names it.
+std::optional<QString> LineValue(const QStringList &AStrings, const QString &AName);

@@ -3,8 +3,11 @@
 
 #include "Configuration.h"
 #include "Resources.h"
+#include "TextTools.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,16 +45,13 @@ QString FileArgument(const char *AName, const QStringList &AArgs, const QStringL
 void SelectWorkFileLanguage(const QString &AFileName)
 {
     // The file's "Language" line counts even when other lines are bad; a
-    // file that cannot be read asks for the first built-in language.
+    // file that cannot be read, or names no language of ours, asks for the
+    // first built-in language.
     QString language = LanguageID[0];
     try {
-        TConfiguration scratch;
-        try {
-            scratch.SetValue(ReadTextLines(AFileName));
-        } catch (const Exception &) {
-        }
-        if (scratch.Language->IsSetValue())
-            language = scratch.Language->Value();
+        const std::optional<QString> named = LineValue(ReadTextLines(AFileName), Configuration->Language->Name());
+        if (named && std::find(std::begin(LanguageID), std::end(LanguageID), *named) != std::end(LanguageID))
+            language = *named;
     } catch (const Exception &) {
     }
     SelectLanguage(language);
@@ -71,11 +71,16 @@ int RunNew(const QStringList &AArgs)
     const QString fileName = FileArgument("new", AArgs, {QStringLiteral("--force")}, flags);
     if (fileName.isEmpty())
         return ExitUsage;
+    TConfigurationModule module;
+    SelectWorkFileLanguage(fileName);
+    if (QFileInfo(fileName).isDir()) {
+        PrintError(FormatText(Velmorctl_FolderStr, {fileName}));
+        return ExitUsage;
+    }
     if (!flags.contains(QLatin1String("--force")) && QFileInfo::exists(fileName)) {
         PrintError(QStringLiteral("new: %1 exists already; use --force to replace it").arg(fileName));
         return ExitUsage;
     }
-    TConfigurationModule module;
     try {
         Configuration->SaveCopyToFile(fileName);
     } catch (const Exception &e) {

@@ -36,6 +36,7 @@ struct TArguments {
     QString Port;
     QString Baud;
     bool Trace = false;
+    bool Force = false;
     bool Csv = false;
     std::optional<qint64> Count;
 };
@@ -51,7 +52,10 @@ const char *const CommonOptions =
     "  --baud BPS    9600 or 1200 instead of the work file's speed\n"
     "  --trace       write every byte sent and received to standard error\n";
 
-TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvOptions)
+const char *const ForceOption =
+    "  --force       replace FILE even when it is no work file\n";
+
+TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvOptions, bool AForceOption)
 {
     TArguments result;
     const auto value = [&](qsizetype &i) {
@@ -69,6 +73,8 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvO
                 throw TFailure{ExitUsage, QStringLiteral("%1: --baud takes 9600 or 1200").arg(QLatin1String(AName))};
         } else if (arg == QLatin1String("--trace")) {
             result.Trace = true;
+        } else if (AForceOption && arg == QLatin1String("--force")) {
+            result.Force = true;
         } else if (APvOptions && arg == QLatin1String("--csv")) {
             result.Csv = true;
         } else if (APvOptions && arg == QLatin1String("--count")) {
@@ -77,7 +83,7 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvO
             if (!ok || *result.Count < 1)
                 throw TFailure{ExitUsage,
                                QStringLiteral("%1: --count takes a whole number of at least 1").arg(QLatin1String(AName))};
-        } else if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !TextToNumber(arg)) { // "-5" is a value
             throw TFailure{ExitUsage, QStringLiteral("%1: unknown option '%2'; see 'velmorctl %1 --help'")
                                           .arg(QLatin1String(AName), arg)};
         } else {
@@ -88,14 +94,23 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvO
 }
 
 // Loads the work file into the global configuration, with the messages in
-// the file's language. A missing file is allowed where the command creates
-// it: the creation defaults stand then.
-void LoadWorkFile(const QString &AFileName, bool AMayBeMissing)
+// the file's language. Where the command creates the file, it may be missing
+// (the creation defaults stand then); an existing file that is no work file
+// is only replaced when forced, and not loaded then.
+void LoadWorkFile(const QString &AFileName, bool ACreates, bool AForce)
 {
     SelectWorkFileLanguage(AFileName);
-    if (AMayBeMissing && !QFileInfo::exists(AFileName))
+    const QFileInfo info(AFileName);
+    if (info.isDir())
+        throw TFailure{ExitUsage, FormatText(Velmorctl_FolderStr, {AFileName})};
+    if (ACreates && !info.exists())
         return;
     try {
+        if (ACreates && !Configuration->NamesAParameter(ReadTextLines(AFileName))) {
+            if (AForce)
+                return;
+            throw TFailure{ExitUsage, FormatText(Velmorctl_NotAWorkFileStr, {AFileName})};
+        }
         Configuration->LoadFromFile(AFileName);
     } catch (const Exception &E) {
         throw TFailure{ExitUsage, E.Message()};
@@ -169,6 +184,8 @@ public:
         if (port.isEmpty())
             throw TFailure{ExitFailed, MainForm_NoComPortStr};
         const QString speed = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
+        if (speed.isEmpty() && AArguments.Baud.isEmpty())
+            throw TFailure{ExitUsage, Velmorctl_NoBaudRateStr};
         const int baud = !AArguments.Baud.isEmpty()           ? AArguments.Baud.toInt()
                          : speed == QLatin1String("9600 bps") ? 9600
                          : speed == QLatin1String("1200 bps") ? 1200
@@ -253,9 +270,18 @@ public:
     static void CheckErrorState()
     {
         if (Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1)
-            throw TFailure{ExitFailed, MainForm_FinalFailStr + QStringLiteral(" (\"error -1\": ") +
-                                           Configuration->ErrorState->Meaning() +
-                                           QStringLiteral("); 'velmorctl defaults' restores the factory settings")};
+            throw TFailure{ExitFailed, FormatText(Velmorctl_CorruptedStr,
+                                                  {MainForm_FinalFailStr, Configuration->ErrorState->Meaning()})};
+    }
+
+    // What the transmitter's "error" read says when it names a setting out
+    // of range (codes above 0); empty otherwise.
+    static QString ErrorStateWarning()
+    {
+        const TCodeParameter *error = Configuration->ErrorState;
+        if (!error->IsSetValue() || error->Number() <= 0)
+            return QString();
+        return FormatText(Velmorctl_TransmitterErrorStr, {error->Value(), error->Meaning()});
     }
 
     const QString &Message() const { return FMessage; }
@@ -299,24 +325,35 @@ template <typename TBody>
 int RunTransmitterCommand(const TCommandForm &AForm, const QStringList &AArgs, TBody ABody)
 {
     if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
-        PrintOut(QLatin1String(AForm.Help) + QLatin1String(CommonOptions));
+        PrintOut(QLatin1String(AForm.Help) + QLatin1String(CommonOptions)
+                 + QLatin1String(AForm.FileMayBeMissing ? ForceOption : ""));
         return ExitOk;
     }
     TConfigurationModule module;
     TStopSignals stopSignals;
     try {
-        const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.PvOptions);
+        const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.PvOptions, AForm.FileMayBeMissing);
         if (arguments.Positional.size() != 1 + AForm.ExtraArguments)
             throw TFailure{ExitUsage, QStringLiteral("%1: wrong number of arguments; see 'velmorctl %1 --help'")
                                           .arg(QLatin1String(AForm.Name))};
         const QString file = arguments.Positional.first();
-        LoadWorkFile(file, AForm.FileMayBeMissing);
+        LoadWorkFile(file, AForm.FileMayBeMissing, arguments.Force);
         return ABody(arguments, file);
     } catch (const TFailure &F) {
         return Fail(F);
     } catch (const Exception &E) {
         return Fail({ExitFailed, E.Message()});
     }
+}
+
+// Prints what the transmitter's "error" read means when it names a setting
+// out of range; true when it did.
+bool WarnOfErrorState()
+{
+    const QString warning = TSession::ErrorStateWarning();
+    if (!warning.isEmpty())
+        PrintError(warning);
+    return !warning.isEmpty();
 }
 
 void SaveWorkFile(const QString &AFileName)
@@ -344,6 +381,7 @@ int RunDownload(const QStringList &AArgs)
         session.RunAll({lcsLoadConfiguration});
         SaveWorkFile(file);
         PrintOut(MainForm_FinalLoadStr + QLatin1Char('\n'));
+        WarnOfErrorState();
         return int(ExitOk);
     });
 }
@@ -372,13 +410,17 @@ int RunUpload(const QStringList &AArgs)
         QString differences;
         for (const auto &[parameter, value] : std::as_const(wanted))
             if (parameter->Value() != value)
-                differences += QStringLiteral("%1: file %2, transmitter %3\n")
-                                   .arg(parameter->Name(), value, parameter->Value());
+                differences += FormatText(Velmorctl_DifferenceStr, {parameter->Name(), value, parameter->Value()})
+                               + QLatin1Char('\n');
         if (!differences.isEmpty()) {
             PrintOut(differences);
             PrintError(ConfigurationUnit_TryLoad_m3);
             return int(ExitFailed);
         }
+        // Taken as written, but a filter setting is out of the range the
+        // transmitter works in.
+        if (WarnOfErrorState())
+            return int(ExitFailed);
         PrintOut(MainForm_FinalSaveStr + QLatin1Char('\n'));
         return int(ExitOk);
     });
@@ -400,6 +442,7 @@ int RunDefaults(const QStringList &AArgs)
         session.RunAll({lcsLoadConfiguration});
         SaveWorkFile(file);
         PrintOut(MainForm_FinalDefaultsStr + QLatin1Char('\n'));
+        WarnOfErrorState();
         return int(ExitOk);
     });
 }

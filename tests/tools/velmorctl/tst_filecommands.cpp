@@ -122,6 +122,7 @@ private Q_SLOTS:
         QTest::newRow("show knows no --force") << QStringList{"show", "--force", "a.trs"} << "unknown option '--force'";
         QTest::newRow("missing file") << QStringList{"show", "no-such.trs"} << "no-such.trs";
         QTest::newRow("folder missing") << QStringList{"new", "no/such/folder/x.trs"} << "x.trs";
+        QTest::newRow("new in a folder's place") << QStringList{"new", "--force", "."} << ". is a folder";
     }
     void usageErrors()
     {

@@ -83,8 +83,10 @@ class TestTransmitterCommands : public QObject {
 private slots:
     void downloadWritesWhatTheDeviceHolds();
     void downloadFailureLeavesTheFile();
+    void downloadReplacesOnlyWorkFiles();
     void uploadListsWhatTheDeviceDidNotTake();
     void uploadAccepted();
+    void settingOutOfTheWorkingRange();
     void corruptedParametersAndDefaults();
     void outputAndAuto();
     void pvPolling();
@@ -136,6 +138,27 @@ void TestTransmitterCommands::downloadFailureLeavesTheFile()
     QCOMPARE(ReadFile(file), before);
 }
 
+// A file that names none of the work file's parameters is someone's notes,
+// not a work file: replaced only when forced.
+void TestTransmitterCommands::downloadReplacesOnlyWorkFiles()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("notes.txt");
+    const QByteArray notes = "shopping list\r\nmilk = 2 l\r\n";
+    WriteFile(file, notes);
+    TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.contains(QLatin1String("notes.txt holds none of the work file's names; use --force")),
+             qPrintable(r.Err));
+    QCOMPARE(ReadFile(file), notes);
+    QVERIFY(sim.Requests().isEmpty());
+
+    r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600", "--force"});
+    QCOMPARE(r.Status, 0);
+    QVERIFY(ReadFile(file).startsWith("Output Type = i.4.20\r\n"));
+}
+
 void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
 {
     TSimulatorProcess sim;
@@ -170,6 +193,29 @@ void TestTransmitterCommands::uploadAccepted()
     // Without input selection the input type is read, not written.
     QVERIFY(sim.Requests().contains(QStringLiteral("pnt 2")));
     QVERIFY(!sim.Requests().filter(QRegularExpression(QStringLiteral("^inp "))).size());
+}
+
+// The transmitter takes a gradient of 150 but works outside its range and
+// says so in "error": shown after a download, a failure of an upload.
+void TestTransmitterCommands::settingOutOfTheWorkingRange()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("gradient.trs");
+    WriteFile(file, CreatedFile({{"Gradient", "150"}}));
+    TResult r = Velmorctl({"upload", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QLatin1String(
+                 "The transmitter reports \"error 1\": The transient filter gradient is out of range")),
+             qPrintable(r.Err));
+    QVERIFY(!r.Out.contains(QLatin1String("successfully")));
+
+    r = Velmorctl({"download", file, "--port", sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QStringLiteral("The configuration has been downloaded successfully\n"));
+    QVERIFY2(r.Err.contains(QLatin1String("\"error 1\": The transient filter gradient is out of range")),
+             qPrintable(r.Err));
+    QVERIFY(ReadFile(file).contains("Error State = 1\r\n"));
 }
 
 void TestTransmitterCommands::corruptedParametersAndDefaults()
@@ -387,6 +433,10 @@ void TestTransmitterCommands::usageAndFileErrors_data()
     QTest::newRow("bad count") << QStringList{"pv", "f.trs", "--count", "0"} << QByteArray() << "--count";
     QTest::newRow("bad baud") << QStringList{"auto", "f.trs", "--baud", "4800"} << QByteArray() << "9600 or 1200";
     QTest::newRow("missing file") << QStringList{"upload", "absent.trs"} << QByteArray() << "absent.trs";
+    QTest::newRow("unknown short option") << QStringList{"pv", "f.trs", "-x"} << QByteArray() << "unknown option '-x'";
+    QTest::newRow("no baud rate") << QStringList{"auto", "f.trs", "--port", "/dev/null"}
+                                  << QByteArray("Filter Band = 10\r\n") << "give --baud 9600 or --baud 1200";
+    QTest::newRow("a folder") << QStringList{"download", "."} << QByteArray() << ". is a folder";
     QTest::newRow("bad work file") << QStringList{"pv", "f.trs", "--port", "/dev/null"}
                                    << QByteArray("Filter Band = ten\r\n")
                                    << "ten is out of range for parameter Filter Band";
