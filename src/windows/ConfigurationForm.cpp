@@ -158,6 +158,9 @@ void TConfigurationForm::CreateControls()
         NewLabel("AnalogInputConfigurationLabel", AnalogInputConfigurationComboBox, AnalogInputConfigurationGroupBox);
     MeasureUnitComboBox = NewList("MeasureUnitComboBox", AnalogInputConfigurationGroupBox);
     MeasureUnitComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // Room for a typed unit such as "kOhm" or "m3/h".
+    MeasureUnitComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    MeasureUnitComboBox->setMinimumContentsLength(6);
     MeasureUnitLabel = NewLabel("MeasureUnitLabel", MeasureUnitComboBox, AnalogInputConfigurationGroupBox);
     InputCorrectionEdit = NewEdit("InputCorrectionEdit", AnalogInputConfigurationGroupBox);
     InputCorrectionLabel = NewLabel("InputCorrectionLabel", InputCorrectionEdit, AnalogInputConfigurationGroupBox);

@@ -24,8 +24,10 @@
 
 namespace {
 
-// The window's text is bold; labels are regular and navy.
-const char *const FormStyle = "QLabel { color: navy; font-weight: normal; }";
+// The window's text is bold; labels are regular and navy. (A style sheet
+// takes the place of the widget fonts, so the bold is stated here.)
+const char *const FormStyle = "QGroupBox, QLineEdit { font-weight: bold; }"
+                              "QLabel { color: navy; font-weight: normal; }";
 
 // The groups stand this far apart.
 constexpr int GroupGap = 7;
@@ -121,6 +123,9 @@ TOutputCalibrationForm::TOutputCalibrationForm()
     setObjectName(QStringLiteral("OutputCalibrationForm"));
     setWindowIcon(ActionIcon(4));
     CreateControls();
+    // The controls as the first state has them; loading the content changes
+    // them only when it reaches another state.
+    UpdateFormStateView();
     FitToolWindow(this);
     Created();
     // The main window hears of state changes only once the window is
@@ -143,7 +148,6 @@ void TOutputCalibrationForm::CreateControls()
     FContent->setObjectName(QStringLiteral("OutputCalibrationFormContent"));
     QFont Font = FContent->font();
     Font.setPixelSize(13);
-    Font.setBold(true);
     FContent->setFont(Font);
     FContent->setStyleSheet(QLatin1String(FormStyle));
 

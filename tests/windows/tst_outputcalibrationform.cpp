@@ -67,6 +67,7 @@ class TestOutputCalibrationForm : public QObject {
 private slots:
     void states_data();
     void states();
+    void storedRangeUnusable();
     void burstLocksTheRange();
     void trackBar();
     void setValueSteppedAndClamped();
@@ -128,6 +129,30 @@ void TestOutputCalibrationForm::states()
     QCOMPARE(F.Form->OutputSetAction->isEnabled(), Normal);
     QCOMPARE(F.Form->OutputBurstModeAction->isEnabled(), Normal);
     QVERIFY(!F.Form->OutputCalibrateAction->isEnabled());
+}
+
+void TestOutputCalibrationForm::storedRangeUnusable()
+{
+    TFixture F;
+    Configuration->AnalogOutputHigh->SetValue(QStringLiteral("2"));
+    TOutputCalibrationForm *Window = F.Open();
+    QVERIFY(Window);
+    QCOMPARE(Window->State(), fsInitial);
+    QVERIFY(Control(Window, "OutputLowEdit")->isEnabled());
+    QVERIFY(!Control(Window, "SetValueEdit")->isEnabled());
+    QCOMPARE(Control(Window, "SetValueEdit")->text(), QString());
+    QVERIFY(!Control<TUpDown>(Window, "SetValueUpDown")->isEnabled());
+    QVERIFY(!Control<TTrackBar>(Window, "SetValueTrackBar")->isEnabled());
+    QVERIFY(!Control<TTrackBar>(Window, "SetValueTrackBar")->SliderVisible());
+    QVERIFY(!Control(Window, "ReadValueLowEdit")->isEnabled());
+    QVERIFY(!Control<TUpDown>(Window, "ReadValueHighUpDown")->isEnabled());
+    QVERIFY(!F.Form->OutputSetAction->isEnabled());
+
+    // A usable range typed in brings the set value.
+    Control(Window, "OutputHighEdit")->setText(QStringLiteral("20"));
+    QCOMPARE(Window->State(), fsNormal);
+    QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("4 mA"));
+    QVERIFY(F.Form->OutputSetAction->isEnabled());
 }
 
 void TestOutputCalibrationForm::burstLocksTheRange()
