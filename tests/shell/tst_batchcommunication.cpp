@@ -70,7 +70,11 @@ struct TFixture : TMainWindowFixture {
         // Time-outs in milliseconds keep the failing cases quick.
         Form->Timer1()->setInterval(40);
     }
-    ~TFixture() { Form->SetComPort(nullptr); }
+    ~TFixture()
+    {
+        if (Form)
+            Form->SetComPort(nullptr);
+    }
 
     // Waits for the chain to end.
     bool WaitIdle()
@@ -399,6 +403,24 @@ private Q_SLOTS:
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Requests, QStringList{QStringLiteral("manual no")});
         QCOMPARE(f.Dialogs.Errors.size(), 1);
+    }
+
+    void closingTheProgramWhilePollingClosesThePort()
+    {
+        TFixture f;
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest == QLatin1String("p.v") && f.Transmitter.Count(ARequest) == 2)
+                QTimer::singleShot(0, [&f] {
+                    delete f.Form;
+                    f.Form = nullptr;
+                });
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !f.Form; }, 20000));
+        QVERIFY(!f.Transmitter.Line.Connected());
+        const qsizetype written = f.Transmitter.Requests.size();
+        QTest::qWait(100);
+        QCOMPARE(f.Transmitter.Requests.size(), written);
     }
 
     void portThatCannotOpenLeavesNothingPending()
