@@ -61,6 +61,11 @@ work=$demo/demo.trs
 sed -i -e '/^CheckNewerVersion Enabled = /d' "$work"
 printf 'Communication Port = COM9\r\nBaud Rate = 9600 bps\r\nConfigurationForm Open = yes\r\n' >> "$work"
 echo "== A simulated transmitter is on COM9 ($port, 9600 bit/s); its requests go to $demo/requests.log."
+if [[ $(id -u) -eq 0 ]]; then
+  # The help window's embedded browser will not start its sandbox for root.
+  echo "== Running as root: the help window's browser runs without its sandbox (QTWEBENGINE_DISABLE_SANDBOX=1)."
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 echo "== Starting $velmor $work"
 echo "== Try Configuration > Download from Transmitter, and Windows > Visualization with Actual Value."
 "$velmor" "$work"
