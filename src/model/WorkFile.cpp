@@ -1,6 +1,10 @@
 // The work file: the persistent lines of the configuration, "name = value",
-// each ended by CR LF, in UTF-8 without a byte-order mark.
+// each ended by CR LF; in Windows-1251 when every character fits in it, else
+// in UTF-8 without a byte-order mark.
+#include "CodePage.h"
 #include "Configuration.h"
+#include "Resources.h"
+#include "TextTools.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,21 +14,21 @@ QStringList ReadTextLines(const QString &AFileName)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString()));
+        throw Exception(FormatText(WorkFile_CannotOpenStr, {AFileName, file.errorString()}));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(AFileName, file.errorString()));
+        throw Exception(FormatText(WorkFile_CannotReadStr, {AFileName, file.errorString()}));
 
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        // Files written by earlier installations on Windows are in the
-        // Cyrillic code page.
-        QStringDecoder cp1251("windows-1251");
-        if (!cp1251.isValid())
-            throw Exception(QStringLiteral("Cannot read file \"%1\": the Windows-1251 encoding is not available")
-                                .arg(AFileName));
-        text = cp1251.decode(bytes);
+        // Files written by earlier installations on Windows, and our own
+        // whenever they fit, are in the Cyrillic code page.
+        try {
+            text = FromWindows1251(bytes);
+        } catch (const Exception &e) {
+            throw Exception(FormatText(WorkFile_CannotReadStr, {AFileName, e.Message()}));
+        }
     }
 
     QStringList lines;
@@ -45,28 +49,42 @@ QStringList ReadTextLines(const QString &AFileName)
 
 void TConfiguration::SaveCopyToFile(const QString &AFileName) const
 {
-    QByteArray data;
+    QString text;
     for (const QString &line : GetValue(false))
-        data += line.toUtf8() + "\r\n";
+        text += line + QLatin1String("\r\n");
+    const auto fail = [&AFileName](const QString &AReason) {
+        throw Exception(FormatText(WorkFile_CannotSaveStr, {AFileName, AReason}));
+    };
+    // Older installations read the system's single-byte code page: for them
+    // a UTF-8 "°C" reads "В°C". UTF-8 only for what Windows-1251 lacks.
+    QByteArray data;
+    try {
+        data = ToWindows1251(text).value_or(text.toUtf8());
+    } catch (const Exception &e) {
+        fail(e.Message());
+    }
 
     // Written beside the old file and renamed over it only when complete, so
     // a failure of any kind leaves the previous file whole. Unbuffered, so
     // that every write reports what really reached the disk: a short write
-    // (full disk, file size limit) must not pass for a complete one.
+    // (full disk, file size limit) must not pass for a complete one. Only a
+    // folder in which we may not create the temporary file, while the file
+    // itself may be written, has the file written in place.
     QSaveFile file(AFileName);
-    const auto fail = [&file, &AFileName](const QString &AReason) {
+    file.setDirectWriteFallback(true);
+    const auto cancel = [&file, &fail](const QString &AReason) {
         file.cancelWriting();
-        throw Exception(QStringLiteral("Cannot save file \"%1\": %2").arg(AFileName, AReason));
+        fail(AReason);
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
+        cancel(file.errorString());
     const qint64 written = file.write(data);
     if (written < 0)
-        fail(file.errorString());
+        cancel(file.errorString());
     if (written != data.size())
-        fail(QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(data.size()));
+        cancel(FormatText(WorkFile_ShortWriteStr, {QString::number(written), QString::number(data.size())}));
     if (!file.commit())
-        fail(file.errorString());
+        cancel(file.errorString());
 }
 
 void TConfiguration::Save()
@@ -99,8 +117,10 @@ void TConfiguration::LoadFromFile(const QString &AFileName)
         // A failed load leaves the configuration as it was: its values, and
         // also its file name and snapshot, so that a later save cannot write
         // the old values over the file that failed to load.
-        SetValue(backup);
+        // The snapshot first: restoring the values reports the modified
+        // state, which must be judged against the old snapshot.
         FOriginalValue = previousSnapshot;
+        SetValue(backup);
         SetFileName(previousFileName);
         throw;
     }

@@ -8,8 +8,11 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +28,25 @@ bool WriteBytes(const QString &AFileName, const QByteArray &ABytes)
     QFile file(AFileName);
     return file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size();
 }
+
+// While it exists, file and folder permissions bind this thread as they bind
+// a user, even when the tests run as root: the capabilities that override
+// them are off. Does nothing where they are off already.
+class TPermissionsBind {
+public:
+    TPermissionsBind()
+    {
+        syscall(SYS_capget, &FHeader, FSaved);
+        __user_cap_data_struct bound[2] = {FSaved[0], FSaved[1]};
+        bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &FHeader, bound);
+    }
+    ~TPermissionsBind() { syscall(SYS_capset, &FHeader, FSaved); }
+
+private:
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FSaved[2]{};
+};
 
 // A small file system of its own, so that a test can fill it up or make it
 // read-only. Needs the right to mount (root in a container that allows it).
@@ -292,10 +314,15 @@ private Q_SLOTS:
         const QString other = Path(QStringLiteral("other.trs"));
         QVERIFY(WriteBytes(other, "Gradient = 8\r\n"));
         C().SetOnFileLoad([](TConfiguration *) { throw Exception(QStringLiteral("window failed")); });
+        QList<bool> reported; // Modified() as each modified-change event saw it
+        C().SetOnModifiedChange([&](TConfiguration *ASender) { reported << ASender->Modified(); });
         QCOMPARE(ExceptionText([&] { C().LoadFromFile(other); }), QStringLiteral("window failed"));
         QCOMPARE(C().FileName(), good);
         QCOMPARE(C().Gradient->Value(), QStringLiteral("0"));
         QVERIFY(!C().Modified());
+        // The roll-back's own event already reports the state it ends in.
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(reported.last(), false);
         QCOMPARE(ReadBytes(other), QByteArray("Gradient = 8\r\n"));
     }
 
@@ -340,19 +367,35 @@ private Q_SLOTS:
         QVERIFY(C().Modified());
     }
 
-    // Texts are written as UTF-8 without a byte-order mark.
-    void writesUtf8()
+    // Older installations read the system's single-byte code page: a file
+    // is written in Windows-1251 whenever every character fits, else in
+    // UTF-8 without a byte-order mark. Either reads back.
+    void writesWindows1251WhenItFits_data()
     {
-        const QString name = Path(QStringLiteral("utf8.trs"));
-        C().LinearInputMeasureUnit->SetValue(QStringLiteral("°С")); // degree sign, Cyrillic Es
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("degree sign and Cyrillic")
+            << QString::fromUtf8("°С") << QByteArray("\r\nLinear Input Measure Unit = \xB0\xD1\r\n");
+        QTest::newRow("a character Windows-1251 lacks")
+            << QString::fromUtf8("°С ✓") << QByteArray("\r\nLinear Input Measure Unit = \xC2\xB0\xD0\xA1 \xE2\x9C\x93\r\n");
+    }
+
+    void writesWindows1251WhenItFits()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QByteArray, line);
+        const QString name = Path(QStringLiteral("coded.trs"));
+        C().LinearInputMeasureUnit->SetValue(unit);
+        C().WorkFolder->SetValue(QString::fromUtf8("/home/техник"));
         C().SaveCopyToFile(name);
         const QByteArray bytes = ReadBytes(name);
         QVERIFY(bytes.startsWith("Output Type = "));
-        QVERIFY(bytes.contains("\r\nLinear Input Measure Unit = \xC2\xB0\xD0\xA1\r\n"));
+        QVERIFY2(bytes.contains(line), bytes.constData());
 
         auto other = std::make_unique<TConfiguration>();
         other->LoadFromFile(name);
-        QCOMPARE(other->LinearInputMeasureUnit->Value(), QStringLiteral("°С"));
+        QCOMPARE(other->LinearInputMeasureUnit->Value(), unit);
+        QCOMPARE(other->WorkFolder->Value(), QString::fromUtf8("/home/техник"));
     }
 
     // Files of earlier installations on Windows are in the Cyrillic code page.
@@ -369,29 +412,68 @@ private Q_SLOTS:
         QCOMPARE(LoadFromBytes(bytes), QStringLiteral("(nothing raised)"));
         QCOMPARE(C().LinearInputMeasureUnit->Value(), unit);
         QCOMPARE(C().WorkFolder->Value(), folder);
-        // Saved again, it becomes UTF-8.
-        C().Save();
-        QVERIFY(ReadBytes(C().FileName()).contains(unit.toUtf8()));
     }
 
-    void unwritableFolderKeepsOldFile()
+    // A writable work file in a folder where no new file may be created:
+    // without a temporary file beside it, it is written in place.
+    void lockedFolderWritesInPlace()
     {
         const QString folder = Path(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString name = folder + QStringLiteral("/work.trs");
-        // Root may write into any folder, so a read-only file system stands in.
+        const QByteArray old = PrepareFailingSave(name);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &before), 0);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            TPermissionsBind bind;
+            QCOMPARE(ExceptionText([&] { C().SaveCopyToFile(name); }), QStringLiteral("(nothing raised)"));
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray now = ReadBytes(name);
+        QVERIFY(now != old);
+        QVERIFY(now.contains(QByteArray("Work Folder = ") + QByteArray(6000, 'w') + "\r\n"));
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // the same file, not a new one renamed over it
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work.trs")});
+    }
+
+    // Every other failure keeps the old file whole: a file that may not be
+    // written in such a folder, and a read-only file system.
+    void unwritableKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("readOnlyFileSystem");
+        QTest::newRow("read-only file in a locked folder") << false;
+        QTest::newRow("read-only file system") << true;
+    }
+
+    void unwritableKeepsOldFile()
+    {
+        QFETCH(bool, readOnlyFileSystem);
+        const QString folder = Path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder + QStringLiteral("/work.trs");
         std::optional<TSmallFileSystem> fileSystem;
-        if (geteuid() == 0) {
+        if (readOnlyFileSystem) {
+            if (geteuid() != 0)
+                QSKIP("mounting a file system needs root");
             fileSystem.emplace(folder);
             if (!fileSystem->Mounted())
                 QSKIP("running as root without the right to mount a file system");
         }
         const QByteArray old = PrepareFailingSave(name);
-        if (fileSystem)
+        if (fileSystem) {
             QVERIFY(fileSystem->MakeReadOnly());
-        else
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        VerifyFailedSave(folder, name, old);
+            VerifyFailedSave(folder, name, old);
+            return;
+        }
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            TPermissionsBind bind;
+            VerifyFailedSave(folder, name, old);
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

@@ -1,6 +1,7 @@
 #include "ExceptionText.h"
 #include "FakeSerialLine.h"
 #include "ProgrammableExchanger.h"
+#include "Resources.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -108,6 +109,8 @@ class TestProgrammableExchanger : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SelectLanguage(LanguageID[0]); }
+
     void program_data()
     {
         QTest::addColumn<QStringList>("program");
