@@ -172,8 +172,13 @@ private Q_SLOTS:
                 f.Form->PVAction->trigger(); // polling off; this read still finishes
             QVERIFY(f.Form->PVAction->isChecked() || reads == 6);
         };
+        QSignalSpy portLock(f.Form, &TMainForm::ComPortLockChanged);
         f.Form->PVAction->trigger();
         QVERIFY(f.WaitIdle());
+        // One opening of the port for the whole chain.
+        QCOMPARE(portLock.size(), 2);
+        QCOMPARE(portLock.first().first().toBool(), true);
+        QCOMPARE(portLock.last().first().toBool(), false);
 
         const QStringList load = LoadLines();
         const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
