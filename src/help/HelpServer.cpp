@@ -106,6 +106,9 @@ THelpServer::THelpServer() : d(std::make_unique<TPrivate>())
 THelpServer::~THelpServer()
 {
     if (d->Listener.joinable()) {
+        // stop() only ends a server that runs.
+        while (!d->Server.is_running())
+            std::this_thread::yield();
         d->Server.stop();
         // An idle keep-alive connection holds its worker until the keep-alive
         // time runs out, and the browser, which runs in this process until its
@@ -130,11 +133,9 @@ void THelpServer::ActivateHTTPServer(const TPortBinder &ABind)
         if (!bind(port))
             continue;
         d->Port = port;
+        // Requests wait in the listening socket's backlog until the listener
+        // runs.
         d->Listener = std::thread([this] { d->Server.listen_after_bind(); });
-        // stop() only ends a server that runs: wait for it to start so that
-        // the destructor can always end it.
-        while (!d->Server.is_running())
-            std::this_thread::yield();
         return;
     }
     throw EHelpServer(QStringLiteral("Cannot find a free TCP/IP port."));
