@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth
   # the start-up benchmark watches windows appear on the X display
   libxcb1-dev
+  # the help's GIF pictures (scripts/make-help-pictures.sh)
+  imagemagick
 )
 
 missing=()

@@ -1,0 +1,273 @@
+#include "Shots.h"
+
+#include "ChildForm.h"
+#include "Configuration.h"
+#include "MainForm.h"
+#include "Resources.h"
+#include "WorkingWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+// Lets the windows lay themselves out and paint.
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void Set(TParameter *AParameter, const QString &AValue)
+{
+    AParameter->SetValue(AValue);
+}
+
+void Switch(TStringParameter *AParameter, bool AOn)
+{
+    if (AOn)
+        AParameter->SetYes();
+    else
+        AParameter->ClearValue();
+}
+
+// A thermocouple transmitter, as after a download, with every window allowed.
+void PrepareConfiguration()
+{
+    TConfiguration &c = *Configuration;
+    c.UpdateBegin();
+    Set(c.AnalogOutputConfiguration, QStringLiteral("i.4.20"));
+    Set(c.AnalogInputConfiguration, QStringLiteral("t.c.k"));
+    Set(c.PointPosition, QStringLiteral("1"));
+    Set(c.AnalogInputMeasureUnit, QStringLiteral("c"));
+    Set(c.OutputOnError, QStringLiteral("high"));
+    Set(c.InputCorrection, QStringLiteral("-0.8"));
+    Set(c.Gradient, QStringLiteral("25"));
+    Set(c.FilterBand, QStringLiteral("10"));
+    Set(c.FilterDepth, QStringLiteral("30"));
+    Set(c.OutputLowEq, QStringLiteral("0"));
+    Set(c.OutputHighEq, QStringLiteral("600"));
+    Set(c.InputLowEq, QStringLiteral("0"));
+    Set(c.InputHighEq, QStringLiteral("16"));
+    Set(c.LinearInputMeasureUnit, QStringLiteral("bar"));
+    Set(c.ErrorState, QStringLiteral("0"));
+    Set(c.ManualMode, QStringLiteral("no"));
+    Set(c.ComPort, QStringLiteral("COM33"));
+    Set(c.BaudRate, QStringLiteral("9600 bps"));
+    Switch(c.AnalogOutputSelectionEnabled, true);
+    Switch(c.AnalogInputSelectionEnabled, true);
+    Switch(c.LinearAnalogInputEnabled, true);
+    Switch(c.ManualModeEnabled, true);
+    Switch(c.CalibrationEnabled, false);
+    Switch(c.FineAdjustmentEnabled, false);
+    Switch(c.KeepWorkFile, true);
+    c.UpdateEnd();
+}
+
+void SelectShotLanguage(TMainForm &AMainForm, int ALanguage)
+{
+    Configuration->Language->SetIndex(ALanguage);
+    AMainForm.UpdateLanguage();
+}
+
+// A top-level window as the desktop shows it: offscreen it has no frame of
+// its own, so a plain title bar with its caption is drawn above it.
+QImage WithTitleBar(QWidget &AWindow)
+{
+    const QImage content = AWindow.grab().toImage();
+    const int bar = 28;
+    QImage image(content.width(), content.height() + bar, QImage::Format_RGB32);
+    image.fill(QColor(0x2c, 0x34, 0x40));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(0, bar, content);
+    QFont font = AWindow.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(34, 0, image.width() - 120, bar), Qt::AlignVCenter | Qt::AlignLeft, AWindow.windowTitle());
+    p.drawPixmap(8, 5, AWindow.windowIcon().pixmap(18, 18));
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 2 ? QColor(0xd9, 0x53, 0x3b) : QColor(0x8a, 0x95, 0xa3));
+        p.drawEllipse(QPointF(image.width() - 54 + i * 18, bar / 2.0), 5.5, 5.5);
+    }
+    return image;
+}
+
+class TShooter {
+public:
+    TShooter(TMainForm &AMainForm, const TShotSink &ASink) : FMainForm(AMainForm), FSink(ASink) {}
+
+    // Opens the window of AKind through its command; none when the program
+    // does not offer that window.
+    TChildForm *Open(TChildFormKind AKind, QAction *ACommand)
+    {
+        try {
+            if (!FMainForm.ChildForm(AKind))
+                ACommand->trigger();
+        } catch (const std::exception &AnError) {
+            QTextStream(stderr) << "velmor-shots: " << ACommand->text() << ": " << AnError.what() << '\n';
+        }
+        Settle();
+        return FMainForm.ChildForm(AKind);
+    }
+    void Close(TChildFormKind AKind)
+    {
+        if (TChildForm *form = FMainForm.ChildForm(AKind))
+            form->close();
+        Settle();
+    }
+    void Shoot(int ALanguage, const QString &AName, QWidget *AWidget)
+    {
+        if (!AWidget) {
+            QTextStream(stderr) << "velmor-shots: " << AName << " skipped: the program has no such window yet\n";
+            return;
+        }
+        AWidget->activateWindow();
+        Settle();
+        FSink(ALanguage, AName, AWidget->grab().toImage());
+    }
+    void ShootImage(int ALanguage, const QString &AName, const QImage &AImage) { FSink(ALanguage, AName, AImage); }
+
+private:
+    TMainForm &FMainForm;
+    const TShotSink &FSink;
+};
+
+void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
+{
+    TConfiguration &c = *Configuration;
+    PrepareConfiguration();
+    SelectShotLanguage(M, ALanguage);
+    for (int kind = 0; kind < ChildFormKindCount; ++kind)
+        S.Close(TChildFormKind(kind));
+
+    // Configuration: a thermocouple, then a linear pressure input.
+    TChildForm *configuration = S.Open(cfConfiguration, M.ConfigurationFormAction);
+    if (configuration) {
+        configuration->UpdateContent();
+        Settle();
+    }
+    S.Shoot(ALanguage, QStringLiteral("tconf_w.jpg"), configuration);
+    if (configuration) {
+        Set(c.AnalogInputConfiguration, QStringLiteral("i.4.20"));
+        Set(c.PointPosition, QStringLiteral("2"));
+        Set(c.OutputHighEq, QStringLiteral("16"));
+        Set(c.Gradient, QStringLiteral("0"));
+        Set(c.InputCorrection, QStringLiteral("0"));
+        Set(c.FilterBand, QStringLiteral("0.5"));
+        configuration->UpdateContent();
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("tconf_w_lin.jpg"), configuration);
+        PrepareConfiguration();
+        configuration->UpdateContent();
+    }
+
+    S.Close(cfConfiguration);
+
+    // Output calibration: plain, with the measured values, with fine adjustment.
+    Set(c.AnalogOutputSetValue, QStringLiteral("4"));
+    TChildForm *calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    S.Shoot(ALanguage, QStringLiteral("cal_w.jpg"), calibration);
+    S.Close(cfOutputCalibration);
+    c.UpdateBegin();
+    Switch(c.CalibrationEnabled, true);
+    Set(c.AnalogOutputReadValueLow, QStringLiteral("3.9"));
+    Set(c.AnalogOutputReadValueHigh, QStringLiteral("19.9"));
+    Set(c.AnalogOutputSetValue, QStringLiteral("20"));
+    c.UpdateEnd();
+    calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    if (auto *form = qobject_cast<TOutputCalibrationFormBase *>(calibration)) {
+        form->UpdateReadEdits(true);
+        Settle();
+    }
+    S.Shoot(ALanguage, QStringLiteral("calen_w.jpg"), calibration);
+    S.Close(cfOutputCalibration);
+    c.UpdateBegin();
+    Switch(c.FineAdjustmentEnabled, true);
+    Set(c.AnalogOutputMin, QStringLiteral("800"));
+    Set(c.AnalogOutputMax, QStringLiteral("4000"));
+    Set(c.AnalogOutputSetValue, QStringLiteral("4"));
+    c.UpdateEnd();
+    S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.OutputCalibrationFormAction));
+    S.Close(cfOutputCalibration);
+
+    // Visualization while the process value is being read.
+    TChildForm *monitor = S.Open(cfMonitor, M.MonitorFormAction);
+    if (auto *form = qobject_cast<TMonitorFormBase *>(monitor)) {
+        {
+            const QSignalBlocker blocker(M.PVAction);
+            M.PVAction->setChecked(true);
+        }
+        Set(c.ProcessValue, QStringLiteral("251.3"));
+        form->UpdateContent();
+        form->UpdatePV();
+        Settle();
+    }
+    S.Shoot(ALanguage, QStringLiteral("vis_w.jpg"), monitor);
+    {
+        const QSignalBlocker blocker(M.PVAction);
+        M.PVAction->setChecked(false);
+    }
+    S.Close(cfMonitor);
+
+    S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), S.Open(cfOptions, M.OptionsFormAction));
+    S.Close(cfOptions);
+
+    // The main window at work: the configuration read, its value watched.
+    S.Open(cfConfiguration, M.ConfigurationFormAction);
+    if (auto *monitor = qobject_cast<TMonitorFormBase *>(S.Open(cfMonitor, M.MonitorFormAction))) {
+        {
+            const QSignalBlocker blocker(M.PVAction);
+            M.PVAction->setChecked(true);
+        }
+        monitor->UpdateContent();
+        monitor->UpdatePV();
+    }
+    M.CascadeAction->trigger();
+    M.SetStatusText(QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
+    Settle();
+    S.ShootImage(ALanguage, QStringLiteral("main_w.jpg"), WithTitleBar(M));
+    M.SetStatusText(QString());
+    {
+        const QSignalBlocker blocker(M.PVAction);
+        M.PVAction->setChecked(false);
+    }
+    S.Close(cfMonitor);
+    S.Close(cfConfiguration);
+
+    TChildForm *help = S.Open(cfHelp, M.HelpFormAction);
+    if (help) {
+        help->resize(760, 560);
+        // The page needs a moment to load in the embedded browser.
+        for (int i = 0; i < 100; ++i)
+            Settle();
+    }
+    S.Shoot(ALanguage, QStringLiteral("help_w.jpg"), help);
+    S.Close(cfHelp);
+}
+
+} // namespace
+
+void WriteWindowShots(const TShotSink &ASink)
+{
+    TMainForm mainForm;
+    RegisterWorkingWindows(mainForm);
+    // The caption names a work file; nothing is written to it.
+    Configuration->SetFileName(QDir::temp().filePath(QStringLiteral("boiler3.trs")));
+    mainForm.resize(1000, 620);
+    mainForm.show();
+    Settle();
+    TShooter shooter(mainForm, ASink);
+    for (int language = 0; language < LanguageCount; ++language)
+        ShootLanguage(mainForm, shooter, language);
+}
