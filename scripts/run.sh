@@ -57,6 +57,7 @@ start_simulator --as COM9
 # The demo work file: the program's defaults, the simulated transmitter's port
 # and speed, the configuration window open, no version check over the network.
 work=$demo/demo.trs
+rm -f "$work"
 "$ctl" new "$work" > /dev/null
 sed -i -e '/^CheckNewerVersion Enabled = /d' "$work"
 printf 'Communication Port = COM9\r\nBaud Rate = 9600 bps\r\nConfigurationForm Open = yes\r\n' >> "$work"
