@@ -41,45 +41,22 @@ QComboBox *NewList(const char *AName, QWidget *AParent)
     return Combo;
 }
 
+// Room for a value of four digits, sign, point and a short unit.
 TDigitalEdit *NewEdit(const char *AName, QWidget *AParent)
 {
-    auto *Edit = new TDigitalEdit(AParent);
-    Edit->setObjectName(QLatin1String(AName));
-    // Room for a value of four digits, sign, point and a short unit.
-    Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 kOhm")) + 12);
-    return Edit;
+    return NewEdit(AName, AParent, QStringLiteral("-000.0 kOhm"));
 }
 
-// A label naming its control: its accelerator focuses the control.
-QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent)
+// One more row of AGroup: AControl and the label naming it, which is returned.
+QLabel *AddRow(QGroupBox *AGroup, const char *ALabelName, QWidget *AControl)
 {
-    auto *Label = new QLabel(AParent);
-    Label->setObjectName(QLatin1String(AName));
-    Label->setBuddy(ABuddy);
-    return Label;
-}
-
-QGroupBox *NewGroup(const char *AName, QWidget *AParent)
-{
-    auto *Group = new QGroupBox(AParent);
-    Group->setObjectName(QLatin1String(AName));
-    Group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return Group;
-}
-
-// A group of label/control rows.
-QGridLayout *RowsLayout(QGroupBox *AGroup)
-{
-    auto *Layout = new QGridLayout(AGroup);
+    auto *Layout = static_cast<QGridLayout *>(AGroup->layout());
+    const int Row = Layout->count() / 2;
+    QLabel *Label = NewLabel(ALabelName, AControl, AGroup);
+    Layout->addWidget(Label, Row, 0);
+    Layout->addWidget(AControl, Row, 1);
     Layout->setColumnStretch(1, 1);
-    return Layout;
-}
-
-void AddRow(QGridLayout *ALayout, QLabel *ALabel, QWidget *AControl)
-{
-    const int Row = ALayout->rowCount() == 1 && !ALayout->itemAtPosition(0, 0) ? 0 : ALayout->rowCount();
-    ALayout->addWidget(ALabel, Row, 0);
-    ALayout->addWidget(AControl, Row, 1);
+    return Label;
 }
 
 // Selects the item showing AText, none when there is no such item.
@@ -118,36 +95,17 @@ TConfigurationForm::~TConfigurationForm()
 
 void TConfigurationForm::CreateControls()
 {
-    FContent = new QWidget;
-    FContent->setObjectName(QStringLiteral("ConfigurationFormContent"));
-    QFont Font = FContent->font();
-    Font.setPixelSize(13);
-    FContent->setFont(Font);
-    FContent->setStyleSheet(QLatin1String(FormStyle));
-
-    ToolBar = new QToolBar(FContent);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(32, 32));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (MainForm) {
-        ToolBar->addAction(MainForm->ConfigurationFormUpdateAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->LoadFromTransmitterAction);
-        ToolBar->addAction(MainForm->SaveToTransmitterAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->SaveToFileAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->HelpConfigurationAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->FormExitAction);
-    }
+    FContent = NewFormContent("ConfigurationFormContent", FormStyle);
+    ToolBar = NewToolBar(FContent);
+    if (MainForm)
+        AddActions(ToolBar, {MainForm->ConfigurationFormUpdateAction, nullptr, MainForm->LoadFromTransmitterAction,
+                             MainForm->SaveToTransmitterAction, nullptr, MainForm->SaveToFileAction, nullptr,
+                             MainForm->HelpConfigurationAction, nullptr, MainForm->FormExitAction});
 
     AnalogOutputConfigurationGroupBox = NewGroup("AnalogOutputConfigurationGroupBox", FContent);
     AnalogOutputConfigurationComboBox = NewList("AnalogOutputConfigurationComboBox", AnalogOutputConfigurationGroupBox);
     AnalogOutputConfigurationLabel =
-        NewLabel("AnalogOutputConfigurationLabel", AnalogOutputConfigurationComboBox, AnalogOutputConfigurationGroupBox);
-    AddRow(RowsLayout(AnalogOutputConfigurationGroupBox), AnalogOutputConfigurationLabel,
-           AnalogOutputConfigurationComboBox);
+        AddRow(AnalogOutputConfigurationGroupBox, "AnalogOutputConfigurationLabel", AnalogOutputConfigurationComboBox);
 
     Panel1 = new QWidget(FContent);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -165,7 +123,7 @@ void TConfigurationForm::CreateControls()
     InputCorrectionEdit = NewEdit("InputCorrectionEdit", AnalogInputConfigurationGroupBox);
     InputCorrectionLabel = NewLabel("InputCorrectionLabel", InputCorrectionEdit, AnalogInputConfigurationGroupBox);
     {
-        auto *Layout = new QGridLayout(AnalogInputConfigurationGroupBox);
+        auto *Layout = static_cast<QGridLayout *>(AnalogInputConfigurationGroupBox->layout());
         Layout->addWidget(AnalogInputConfigurationLabel, 0, 0);
         Layout->addWidget(AnalogInputConfigurationComboBox, 0, 1, 1, 4);
         Layout->addWidget(MeasureUnitLabel, 1, 0);
@@ -178,52 +136,31 @@ void TConfigurationForm::CreateControls()
 
     RangeGroupBox = NewGroup("RangeGroupBox", Panel1);
     InputLowEqEdit = NewEdit("InputLowEqEdit", RangeGroupBox);
-    InputLowEqLabel = NewLabel("InputLowEqLabel", InputLowEqEdit, RangeGroupBox);
+    InputLowEqLabel = AddRow(RangeGroupBox, "InputLowEqLabel", InputLowEqEdit);
     InputHighEqEdit = NewEdit("InputHighEqEdit", RangeGroupBox);
-    InputHighEqLabel = NewLabel("InputHighEqLabel", InputHighEqEdit, RangeGroupBox);
-    {
-        QGridLayout *Layout = RowsLayout(RangeGroupBox);
-        AddRow(Layout, InputLowEqLabel, InputLowEqEdit);
-        AddRow(Layout, InputHighEqLabel, InputHighEqEdit);
-    }
+    InputHighEqLabel = AddRow(RangeGroupBox, "InputHighEqLabel", InputHighEqEdit);
 
     OutputGroupBox = NewGroup("OutputGroupBox", Panel1);
     OutputLowEqEdit = NewEdit("OutputLowEqEdit", OutputGroupBox);
-    OutputLowEqLabel = NewLabel("OutputLowEqLabel", OutputLowEqEdit, OutputGroupBox);
+    OutputLowEqLabel = AddRow(OutputGroupBox, "OutputLowEqLabel", OutputLowEqEdit);
     OutputHighEqEdit = NewEdit("OutputHighEqEdit", OutputGroupBox);
-    OutputHighEqLabel = NewLabel("OutputHighEqLabel", OutputHighEqEdit, OutputGroupBox);
-    {
-        QGridLayout *Layout = RowsLayout(OutputGroupBox);
-        AddRow(Layout, OutputLowEqLabel, OutputLowEqEdit);
-        AddRow(Layout, OutputHighEqLabel, OutputHighEqEdit);
-    }
+    OutputHighEqLabel = AddRow(OutputGroupBox, "OutputHighEqLabel", OutputHighEqEdit);
 
     LowPassFilterGroupBox = NewGroup("LowPassFilterGroupBox", Panel1);
     FilterDepthEdit = NewEdit("FilterDepthEdit", LowPassFilterGroupBox);
-    FilterDepthLabel = NewLabel("FilterDepthLabel", FilterDepthEdit, LowPassFilterGroupBox);
+    FilterDepthLabel = AddRow(LowPassFilterGroupBox, "FilterDepthLabel", FilterDepthEdit);
     FilterBandEdit = NewEdit("FilterBandEdit", LowPassFilterGroupBox);
-    FilterBandLabel = NewLabel("FilterBandLabel", FilterBandEdit, LowPassFilterGroupBox);
-    {
-        QGridLayout *Layout = RowsLayout(LowPassFilterGroupBox);
-        AddRow(Layout, FilterDepthLabel, FilterDepthEdit);
-        AddRow(Layout, FilterBandLabel, FilterBandEdit);
-    }
+    FilterBandLabel = AddRow(LowPassFilterGroupBox, "FilterBandLabel", FilterBandEdit);
 
     OthersGroupBox = NewGroup("OthersGroupBox", Panel1);
     PointPositionComboBox = NewList("PointPositionComboBox", OthersGroupBox);
-    PointPositionLabel = NewLabel("PointPositionLabel", PointPositionComboBox, OthersGroupBox);
+    PointPositionLabel = AddRow(OthersGroupBox, "PointPositionLabel", PointPositionComboBox);
     OutputOnErrorComboBox = NewList("OutputOnErrorComboBox", OthersGroupBox);
-    OutputOnErrorLabel = NewLabel("OutputOnErrorLabel", OutputOnErrorComboBox, OthersGroupBox);
-    {
-        QGridLayout *Layout = RowsLayout(OthersGroupBox);
-        AddRow(Layout, PointPositionLabel, PointPositionComboBox);
-        AddRow(Layout, OutputOnErrorLabel, OutputOnErrorComboBox);
-    }
+    OutputOnErrorLabel = AddRow(OthersGroupBox, "OutputOnErrorLabel", OutputOnErrorComboBox);
 
     SurgeFilterGroupBox = NewGroup("SurgeFilterGroupBox", Panel1);
     GradientEdit = NewEdit("GradientEdit", SurgeFilterGroupBox);
-    GradientLabel = NewLabel("GradientLabel", GradientEdit, SurgeFilterGroupBox);
-    AddRow(RowsLayout(SurgeFilterGroupBox), GradientLabel, GradientEdit);
+    GradientLabel = AddRow(SurgeFilterGroupBox, "GradientLabel", GradientEdit);
 
     ErrorCodeGroupBox = NewGroup("ErrorCodeGroupBox", Panel1);
     // Takes the focus after a refresh, so that every edit shows its unit.
@@ -231,7 +168,7 @@ void TConfigurationForm::CreateControls()
     ErrorCodeLabel = new QLabel(QStringLiteral("-------------"), ErrorCodeGroupBox);
     ErrorCodeLabel->setObjectName(QStringLiteral("ErrorCodeLabel"));
     ErrorCodeLabel->setAlignment(Qt::AlignCenter);
-    (new QVBoxLayout(ErrorCodeGroupBox))->addWidget(ErrorCodeLabel);
+    ErrorCodeGroupBox->layout()->addWidget(ErrorCodeLabel);
 
     auto *PanelLayout = new QVBoxLayout(Panel1);
     PanelLayout->setContentsMargins(0, 0, 0, 0);
@@ -365,8 +302,7 @@ void TConfigurationForm::UpdateLayout()
                 LabelWidth = std::max(LabelWidth, Label->sizeHint().width());
     int GroupWidth = 0;
     for (QGroupBox *Group : Groups) {
-        if (auto *Rows = qobject_cast<QGridLayout *>(Group->layout()))
-            Rows->setColumnMinimumWidth(0, LabelWidth);
+        static_cast<QGridLayout *>(Group->layout())->setColumnMinimumWidth(0, LabelWidth);
         Group->layout()->invalidate();
         GroupWidth = std::max(GroupWidth, Group->sizeHint().width());
     }

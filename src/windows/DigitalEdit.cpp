@@ -3,7 +3,11 @@
 #include "Application.h"
 
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +56,61 @@ void SetHint(QWidget *AWidget, const QString &AHint)
     const qsizetype Bar = AHint.indexOf(QLatin1Char('|'));
     AWidget->setToolTip(Bar < 0 ? AHint : AHint.left(Bar));
     AWidget->setStatusTip(Bar < 0 ? AHint : AHint.mid(Bar + 1));
+}
+
+QWidget *NewFormContent(const char *AName, const char *AStyleSheet)
+{
+    auto *Content = new QWidget;
+    Content->setObjectName(QLatin1String(AName));
+    QFont Font = Content->font();
+    Font.setPixelSize(13);
+    Content->setFont(Font);
+    Content->setStyleSheet(QLatin1String(AStyleSheet));
+    return Content;
+}
+
+QToolBar *NewToolBar(QWidget *AParent)
+{
+    auto *ToolBar = new QToolBar(AParent);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(32, 32));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return ToolBar;
+}
+
+void AddActions(QToolBar *AToolBar, std::initializer_list<QAction *> AnActions)
+{
+    for (QAction *Action : AnActions) {
+        if (Action)
+            AToolBar->addAction(Action);
+        else
+            AToolBar->addSeparator();
+    }
+}
+
+QGroupBox *NewGroup(const char *AName, QWidget *AParent)
+{
+    auto *Group = new QGroupBox(AParent);
+    Group->setObjectName(QLatin1String(AName));
+    Group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    (void)new QGridLayout(Group);
+    return Group;
+}
+
+QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent)
+{
+    auto *Label = new QLabel(AParent);
+    Label->setObjectName(QLatin1String(AName));
+    Label->setBuddy(ABuddy);
+    return Label;
+}
+
+TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASample)
+{
+    auto *Edit = new TDigitalEdit(AParent);
+    Edit->setObjectName(QLatin1String(AName));
+    Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(ASample) + 12);
+    return Edit;
 }
 
 void ShowingErrors(const std::function<void()> &AHandler)

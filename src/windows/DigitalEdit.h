@@ -6,7 +6,10 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
+class QGroupBox;
 class QLabel;
+class QToolBar;
 class QToolButton;
 
 // The text and selection of AnEdit, and back.
@@ -25,6 +28,22 @@ void AppendMeasureUnit(QLineEdit *AnEdit, const QString &AMeasureUnitString, boo
 // A label's text and its control's tip from a hint "short|long": the tool tip
 // shows the part before the bar, the main window's status line the rest.
 void SetHint(QWidget *AWidget, const QString &AHint);
+
+// --- Building the two windows ----------------------------------------------
+
+// The window's widget: 13-pixel text, the style sheet given.
+QWidget *NewFormContent(const char *AName, const char *AStyleSheet);
+// The window's tool bar, and the main window's commands on it (a null entry
+// is a separator).
+QToolBar *NewToolBar(QWidget *AParent);
+void AddActions(QToolBar *AToolBar, std::initializer_list<QAction *> AnActions);
+// A group of the fixed height its contents need, laid out in a grid.
+QGroupBox *NewGroup(const char *AName, QWidget *AParent);
+// A label naming its control: its accelerator focuses the control.
+QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent);
+// A number edit wide enough for ASample.
+class TDigitalEdit;
+TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASample);
 
 // Runs the handler of something the technician did; an error it raises is
 // shown in an error box, and the event that caused it ends normally.

@@ -16,10 +16,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyleOptionSlider>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,10 +38,7 @@ constexpr int MaxControlValue = 4095;
 
 TDigitalEdit *NewEdit(const char *AName, QWidget *AParent)
 {
-    auto *Edit = new TDigitalEdit(AParent);
-    Edit->setObjectName(QLatin1String(AName));
-    Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(QStringLiteral("-00.00 mA")) + 12);
-    return Edit;
+    return NewEdit(AName, AParent, QStringLiteral("-00.00 mA"));
 }
 
 TUpDown *NewUpDown(const char *AName, QWidget *AParent)
@@ -49,23 +46,6 @@ TUpDown *NewUpDown(const char *AName, QWidget *AParent)
     auto *UpDown = new TUpDown(AParent);
     UpDown->setObjectName(QLatin1String(AName));
     return UpDown;
-}
-
-QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent)
-{
-    auto *Label = new QLabel(AParent);
-    Label->setObjectName(QLatin1String(AName));
-    Label->setBuddy(ABuddy);
-    return Label;
-}
-
-QGroupBox *NewGroup(const char *AName, QWidget *AParent)
-{
-    auto *Group = new QGroupBox(AParent);
-    Group->setObjectName(QLatin1String(AName));
-    Group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    (void)new QGridLayout(Group);
-    return Group;
 }
 
 QGridLayout *GridOf(QGroupBox *AGroup)
@@ -144,32 +124,14 @@ TOutputCalibrationForm::~TOutputCalibrationForm()
 
 void TOutputCalibrationForm::CreateControls()
 {
-    FContent = new QWidget;
-    FContent->setObjectName(QStringLiteral("OutputCalibrationFormContent"));
-    QFont Font = FContent->font();
-    Font.setPixelSize(13);
-    FContent->setFont(Font);
-    FContent->setStyleSheet(QLatin1String(FormStyle));
-
-    ToolBar = new QToolBar(FContent);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(32, 32));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (MainForm) {
-        ToolBar->addAction(MainForm->CalibrateFormUpdateAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->LoadOutputCalibrationFromTransmitterAction);
-        ToolBar->addAction(MainForm->OutputSetAction);
-        ToolBar->addAction(MainForm->OutputCalibrateAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->OutputBurstModeAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->SaveToFileAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->HelpOutputCalibrationAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->FormExitAction);
-    }
+    FContent = NewFormContent("OutputCalibrationFormContent", FormStyle);
+    ToolBar = NewToolBar(FContent);
+    if (MainForm)
+        AddActions(ToolBar, {MainForm->CalibrateFormUpdateAction, nullptr,
+                             MainForm->LoadOutputCalibrationFromTransmitterAction, MainForm->OutputSetAction,
+                             MainForm->OutputCalibrateAction, nullptr, MainForm->OutputBurstModeAction, nullptr,
+                             MainForm->SaveToFileAction, nullptr, MainForm->HelpOutputCalibrationAction, nullptr,
+                             MainForm->FormExitAction});
 
     RangeGroupBox = NewGroup("RangeGroupBox", FContent);
     MeasureUnitEdit = new QLineEdit(QStringLiteral("mA"), RangeGroupBox);
