@@ -27,7 +27,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QThread>
 #include <QToolBar>
 
 TMainForm *MainForm = nullptr;
@@ -665,8 +664,8 @@ void TMainForm::OpenComPort()
         throw Exception(FormatText(MainForm_CantOpenComStr, {PortName}) + QStringLiteral("\r\n\r\n") +
                         Error.Message());
     }
-    // The transmitter's line interface needs a moment after power comes up.
-    QThread::msleep(20);
+    // The transmitter's moment after power comes up is kept by the line's
+    // first write (PowerUpMs), on a timer instead of a sleeping GUI thread.
 }
 
 void TMainForm::TPrivate::ComPortBeforeOpen()
