@@ -8,6 +8,7 @@
 #include "Resources.h"
 #include "ToolWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -340,8 +341,10 @@ void TConfigurationForm::UpdateContent()
 
     UpdateFormView();
     UpdateErrorCodeLabel();
-    // No edit keeps the focus, so every edit shows its unit.
-    ErrorCodeGroupBox->setFocus();
+    // No edit keeps the focus, so every edit shows its unit. A refresh while
+    // the technician works in another window leaves the focus there.
+    if (FContent->isAncestorOf(QApplication::focusWidget()))
+        ErrorCodeGroupBox->setFocus();
 }
 
 void TConfigurationForm::UpdateMeasureUnitCombo()

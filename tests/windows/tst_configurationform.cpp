@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QToolBar>
 #include <QtTest>
 
@@ -83,6 +84,7 @@ private slots:
     void grabStoresWhatIsShown();
     void grabRefusesBadValue();
     void outputTypeGroupPermission();
+    void refreshLeavesOtherWindowActive();
     void languageSwitchKeepsEdits();
     void uploadAndDownloadAgainstSimulator();
 };
@@ -389,6 +391,27 @@ void TestConfigurationForm::outputTypeGroupPermission()
     QVERIFY(Actions.contains(F.Form->SaveToTransmitterAction));
     QVERIFY(Actions.contains(F.Form->LoadFromTransmitterAction));
     QCOMPARE(Actions.last(), F.Form->FormExitAction);
+}
+
+void TestConfigurationForm::refreshLeavesOtherWindowActive()
+{
+    TFixture F;
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    QLineEdit *Gradient = Control(Window, "GradientEdit");
+    Focus(Gradient);
+    Window->UpdateContent();
+    QVERIFY(!Gradient->hasFocus());
+    QCOMPARE(Gradient->text(), QStringLiteral("0 °C"));
+
+    // Options changed in the options window refresh this one.
+    Focus(Gradient);
+    F.Form->OptionsFormAction->trigger();
+    QVERIFY(F.Options());
+    QTRY_COMPARE(F.Form->MdiArea()->activeSubWindow(), F.Options());
+    QCOMPARE(Gradient->text(), QStringLiteral("0 °C"));
+    Window->UpdateContent();
+    QCOMPARE(F.Form->MdiArea()->activeSubWindow(), F.Options());
 }
 
 void TestConfigurationForm::languageSwitchKeepsEdits()
