@@ -1,20 +1,33 @@
 #include "ComPort.h"
 
+#include "Resources.h"
 #include "SerialPortList.h"
+#include "TextTools.h"
 
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 QString DoesNotExist(const QString &AName)
 {
-    return QStringLiteral("The serial port %1 does not exist. Check that the adapter is plugged in "
-                          "and that the right port is selected.")
-        .arg(AName);
+    return FormatText(SerialPort_DoesNotExistStr, {AName});
+}
+
+// Whether APath opens as a terminal; true too when it cannot be opened to
+// find out (held by another program, ...).
+bool IsTerminal(const QByteArray &APath)
+{
+    const int Fd = ::open(APath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return true;
+    const bool Terminal = ::isatty(Fd);
+    ::close(Fd);
+    return Terminal;
 }
 } // namespace
 
@@ -71,17 +84,24 @@ QString TComPort::OpenFailure(const QString &APath) const
     if (FSerialPort.error() == QSerialPort::DeviceNotFoundError || ::stat(NativePath.constData(), &Status) != 0)
         return DoesNotExist(Name);
     if (::faccessat(AT_FDCWD, NativePath.constData(), R_OK | W_OK, AT_EACCESS) != 0) {
-        const struct group *Group = ::getgrgid(Status.st_gid);
-        const QString GroupName = Group ? QString::fromLocal8Bit(Group->gr_name) : QString::number(Status.st_gid);
-        return QStringLiteral("You may not use the serial port %1. Add your user to the group \"%2\" "
-                              "(for example: sudo usermod -aG %2 $USER), then log out and in again.")
-            .arg(Name, GroupName);
+        // Joining the device's group only helps when that group may read
+        // and write it; a device only its owner may use needs a rule.
+        if ((Status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+            const struct group *Group = ::getgrgid(Status.st_gid);
+            const QString GroupName = Group ? QString::fromLocal8Bit(Group->gr_name) : QString::number(Status.st_gid);
+            return FormatText(SerialPort_GroupAccessStr, {Name, GroupName, GroupName});
+        }
+        const struct passwd *Owner = ::getpwuid(Status.st_uid);
+        const QString OwnerName = Owner ? QString::fromLocal8Bit(Owner->pw_name) : QString::number(Status.st_uid);
+        const QString Kernel = QFileInfo(QFileInfo(APath).canonicalFilePath()).fileName();
+        return FormatText(SerialPort_OwnerOnlyStr, {OwnerName, Name, Kernel});
     }
+    if (!S_ISCHR(Status.st_mode) || !IsTerminal(NativePath))
+        return FormatText(SerialPort_NotSerialStr, {Name});
     if (FSerialPort.error() == QSerialPort::PermissionError)
-        return QStringLiteral("The serial port %1 is in use by another program. Close that program, "
-                              "then try again.")
-            .arg(Name);
-    return QStringLiteral("The serial port %1 cannot be opened: %2.").arg(Name, FSerialPort.errorString());
+        return FormatText(SerialPort_InUseStr, {Name});
+    // Follows "<port> cannot be opened: " where it is shown.
+    return FSerialPort.errorString() + QLatin1Char('.');
 }
 
 void TComPort::Close()
@@ -104,7 +124,7 @@ void TComPort::WriteStr(const QByteArray &ABytes)
     const QString Reason = FSerialPort.errorString();
     FSerialPort.clear(QSerialPort::Output);
     FSerialPort.clearError();
-    throw EComPort(QStringLiteral("Writing to the serial port %1 failed: %2.").arg(Port(), Reason));
+    throw EComPort(FormatText(SerialPort_WriteFailedStr, {Port(), Reason}));
 }
 
 void TComPort::DiscardDriverInput()
@@ -128,7 +148,5 @@ void TComPort::ErrorOccurred(QSerialPort::SerialPortError AError)
         return;
     FSerialPort.close();
     FSerialPort.clearError();
-    Lost(QStringLiteral("The serial port %1 is no longer available. Check the cable and the adapter, "
-                        "then try again.")
-             .arg(Port()));
+    Lost(FormatText(SerialPort_LostStr, {Port()}));
 }

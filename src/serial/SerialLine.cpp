@@ -1,5 +1,8 @@
 #include "SerialLine.h"
 
+#include "Resources.h"
+#include "TextTools.h"
+
 #include <QMetaObject>
 
 TSerialLine::TSerialLine(QObject *AParent) : QObject(AParent) {}
@@ -84,5 +87,5 @@ void TSerialLine::CheckConnected() const
         return;
     if (!FLostReason.isEmpty())
         throw EComPort(FLostReason);
-    throw EComPort(QStringLiteral("The serial port %1 is not open.").arg(FPort));
+    throw EComPort(FormatText(SerialPort_NotOpenStr, {FPort}));
 }

@@ -145,7 +145,9 @@ QString TSerialPortList::PortDevicePath(const QString &APortName)
 {
     if (APortName.startsWith(QLatin1Char('/')))
         return APortName;
-    const int number = TSerialPort::CheckPortName(APortName);
+    // Typed by hand ("com3"), a COM name may come in any letter case.
+    const bool comName = APortName.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    const int number = TSerialPort::CheckPortName(comName ? QLatin1String("COM") + APortName.mid(3) : APortName);
     const QString path = FTables->DevicePaths().value(number);
     if (path.isEmpty())
         throw ESerialPort(QStringLiteral("%1 is not present").arg(APortName));

@@ -94,9 +94,9 @@ public:
     TSerialPort *GetPortByName(const QString &APortName);
     // Whether GetPortByName finds the port; any error counts as not available.
     bool IsAvailable(const QString &APortName);
-    // The device node of a COM name from a fresh name table, leaving the list
-    // as it is; a path (starting with "/") is returned unchanged. Raises for a
-    // bad name or a port that is not present.
+    // The device node of a COM name (in any letter case) from a fresh name
+    // table, leaving the list as it is; a path (starting with "/") is
+    // returned unchanged. Raises for a bad name or a port that is not present.
     QString PortDevicePath(const QString &APortName);
 
 private:

@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "Resources.h"
 #include "ExceptionText.h"
 #include "PortLinks.h"
 #include "Pty.h"
@@ -30,6 +31,8 @@ class TestComPort : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SelectLanguage(LanguageID[0]); }
+
     void lineSettings_data()
     {
         QTest::addColumn<int>("baud");
@@ -131,7 +134,10 @@ private Q_SLOTS:
         QTest::newRow("no such device") << "missing" << "does not exist";
         QTest::newRow("no such COM name") << "COM250" << "does not exist";
         QTest::newRow("held by another program") << "held" << "in use by another program";
-        QTest::newRow("no permission") << "denied" << "group";
+        QTest::newRow("the group may use it") << "group" << "Add your user to the group";
+        QTest::newRow("only the owner may use it") << "owner" << "Only its owner (";
+        QTest::newRow("not a serial port") << "null" << "is not a serial port";
+        QTest::newRow("a regular file") << "file" << "is not a serial port";
     }
 
     void openFailures()
@@ -154,18 +160,27 @@ private Q_SLOTS:
             Holder.SetPort(Port);
             Holder.SetConnected(true);
         }
+        if (what == "null")
+            Port = QStringLiteral("/dev/null");
+        if (what == "file") {
+            Port = QDir::temp().filePath(QStringLiteral("plain-file"));
+            QFile Plain(Port);
+            QVERIFY(Plain.open(QIODevice::WriteOnly));
+        }
         bool Demoted = false;
-        if (what == "denied") {
+        if (what == "group" || what == "owner") {
             struct stat Status {};
             QCOMPARE(::stat(QFile::encodeName(Port).constData(), &Status), 0);
-            Group = QString::fromLocal8Bit(getgrgid(Status.st_gid)->gr_name);
-            if (geteuid() == 0) {
-                // Root may open anything: try as nobody instead.
+            if (what == "group")
+                Group = QString::fromLocal8Bit(getgrgid(Status.st_gid)->gr_name);
+            // Root may open anything: it tries as nobody instead.
+            const bool Root = geteuid() == 0;
+            const mode_t Mode = what == "group" ? (Root ? 0660 : 0060) : (Root ? 0600 : 0);
+            QCOMPARE(::chmod(QFile::encodeName(Port).constData(), Mode), 0);
+            if (Root) {
                 QCOMPARE(::setegid(65534), 0);
                 QCOMPARE(::seteuid(65534), 0);
                 Demoted = true;
-            } else {
-                QCOMPARE(::chmod(QFile::encodeName(Port).constData(), 0), 0);
             }
         }
         Line.SetPort(Port);
@@ -183,6 +198,9 @@ private Q_SLOTS:
         QVERIFY2(Message.contains(what == "COM250" ? QStringLiteral("COM250") : Port), qPrintable(Message));
         if (!Group.isEmpty())
             QVERIFY2(Message.contains(QLatin1Char('"') + Group + QLatin1Char('"')), qPrintable(Message));
+        if (what == "owner")
+            QVERIFY2(Message.contains(QStringLiteral("udev")) && !Message.contains(QStringLiteral("group \"")),
+                     qPrintable(Message));
         QVERIFY(!Line.Connected());
         QCOMPARE(Closes, 0);
         if (what == "held") {

@@ -1,6 +1,7 @@
 // The exchangers end to end: a real serial line (a pseudo-terminal) to
 // velmor-sim, with the line's own time-out and pause.
 #include "ComPort.h"
+#include "Resources.h"
 #include "ProgrammableExchanger.h"
 #include "SimulatorProcess.h"
 
@@ -62,7 +63,11 @@ class TestExchangeOverLine : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("VELMOR_SIM"), "VELMOR_SIM names no simulator"); }
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("VELMOR_SIM"), "VELMOR_SIM names no simulator");
+        SelectLanguage(LanguageID[0]);
+    }
 
     void program_data()
     {

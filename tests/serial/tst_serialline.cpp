@@ -1,4 +1,5 @@
 #include "ExceptionText.h"
+#include "Resources.h"
 #include "FakeSerialLine.h"
 
 #include <QtTest>
@@ -9,6 +10,8 @@ class TestSerialLine : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SelectLanguage(LanguageID[0]); }
+
     // The event comes from the event loop, never from inside the arrival,
     // once per LF-bearing arrival not yet delivered.
     void rxFlag_data()

@@ -218,7 +218,8 @@ private Q_SLOTS:
         QTest::newRow("present") << "COM3" << "/dev/fake3" << "";
         QTest::newRow("path as given") << "/dev/ttyUSB9" << "/dev/ttyUSB9" << "";
         QTest::newRow("absent") << "COM4" << "" << "COM4 is not present";
-        QTest::newRow("bad name") << "com3" << "" << "\"com3\" is not valid port name";
+        QTest::newRow("any letter case") << "com3" << "/dev/fake3" << "";
+        QTest::newRow("bad name") << "COM3x" << "" << "\"COM3x\" is not valid port name";
         QTest::newRow("empty") << "" << "" << "\"\" is not valid port name";
     }
     void portDevicePath()

@@ -417,6 +417,9 @@ void TestTransmitterCommands::failuresInTheWorkFileLanguage()
     r = Velmorctl({"auto", file, "--port", QStringLiteral("/dev/velmor-no-such-port")});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QStringLiteral("/dev/velmor-no-such-port не се отваря")), qPrintable(r.Err));
+    r = Velmorctl({"auto", file, "--port", QStringLiteral("/dev/null")});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QStringLiteral("/dev/null не се отваря: /dev/null не е сериен порт")), qPrintable(r.Err));
     WriteFile(file, "Language = bulgarian\r\n");
     r = Velmorctl({"auto", file});
     QCOMPARE(r.Status, 1);
