@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class QAction;
 class QGroupBox;
@@ -25,8 +26,8 @@ void SetText(QLineEdit *AnEdit, const QString &AText);
 void RemoveMeasureUnit(QLineEdit *AnEdit, const QString &AMeasureUnitString);
 void AppendMeasureUnit(QLineEdit *AnEdit, const QString &AMeasureUnitString, bool AnEmptyToo = true);
 
-// A label's text and its control's tip from a hint "short|long": the tool tip
-// shows the part before the bar, the main window's status line the rest.
+// A control's hint "short|long": the tool tip shows the part before the bar,
+// the main window's status line the part after it.
 void SetHint(QWidget *AWidget, const QString &AHint);
 
 // --- Building the two windows ----------------------------------------------
@@ -41,8 +42,8 @@ void AddActions(QToolBar *AToolBar, std::initializer_list<QAction *> AnActions);
 QGroupBox *NewGroup(const char *AName, QWidget *AParent);
 // A label naming its control: its accelerator focuses the control.
 QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent);
-// A number edit wide enough for ASample.
 class TDigitalEdit;
+// A number edit wide enough for ASample.
 TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASample);
 
 // Runs the handler of something the technician did; an error it raises is
