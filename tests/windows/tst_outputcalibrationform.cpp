@@ -135,6 +135,7 @@ void TestOutputCalibrationForm::storedRangeUnusable()
 {
     TFixture F;
     Configuration->AnalogOutputHigh->SetValue(QStringLiteral("2"));
+    Configuration->AnalogOutputSetValue->SetValue(QStringLiteral("30"));
     TOutputCalibrationForm *Window = F.Open();
     QVERIFY(Window);
     QCOMPARE(Window->State(), fsInitial);
@@ -148,10 +149,14 @@ void TestOutputCalibrationForm::storedRangeUnusable()
     QVERIFY(!Control<TUpDown>(Window, "ReadValueHighUpDown")->isEnabled());
     QVERIFY(!F.Form->OutputSetAction->isEnabled());
 
-    // A usable range typed in brings the set value.
+    // A usable range typed in brings the stored set value, limited to it.
     Control(Window, "OutputHighEdit")->setText(QStringLiteral("20"));
     QCOMPARE(Window->State(), fsNormal);
-    QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("4 mA"));
+    QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("20 mA"));
+    QCOMPARE(Control<TTrackBar>(Window, "SetValueTrackBar")->value(), 100);
+    Control(Window, "OutputLowEdit")->setText(QStringLiteral("35"));
+    Control(Window, "OutputHighEdit")->setText(QStringLiteral("40"));
+    QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("35 mA"));
     QVERIFY(F.Form->OutputSetAction->isEnabled());
 }
 
