@@ -503,8 +503,11 @@ void TMainForm::TPrivate::ApplicationStartMessage()
         QString FileName = StartFile;
         if (FileName.isEmpty() && FirstCopy) {
             FileName = RememberedWorkFile();
-            if (!FileName.isEmpty() && !QFileInfo(FileName).isFile())
+            if (!FileName.isEmpty() && !QFileInfo(FileName).isFile()) {
+                // Moved or deleted since: say why the work is not there.
+                Dialogs().Inform(FormatText(MainForm_WorkFileGoneStr, {QDir::toNativeSeparators(FileName)}));
                 FileName.clear();
+            }
         }
         if (!FileName.isEmpty())
             Configuration->LoadFromFile(FileName);

@@ -416,6 +416,10 @@ private slots:
         RememberWorkFile(Name);
         Start();
         QCOMPARE(FDialogs->Errors.size(), error ? 1 : 0);
+        // A vanished file is reported as such, not as an error.
+        QCOMPARE(FDialogs->Informations.size(), error ? 0 : 1);
+        if (!error)
+            QVERIFY(FDialogs->Informations.first().contains(Name));
         QVERIFY(Configuration->FileName().isEmpty());
         // The language is applied all the same and the commands work.
         QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
