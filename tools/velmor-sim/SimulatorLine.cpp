@@ -330,14 +330,43 @@ void SimulatorLine::Receive(char AByte, qint64 AtNs)
         FRequestTooLong = true;
 }
 
+bool SimulatorLine::SpeedMismatch() const
+{
+    // Only a pseudo-terminal tells the speed its client set; on a real line
+    // a wrong speed garbles the bytes by itself.
+    if (FBehaviour.Baud == 0 || FHeldFd < 0)
+        return false;
+    termios client{};
+    if (tcgetattr(FFd, &client) != 0)
+        return false;
+    return cfgetospeed(&client) != (FBehaviour.Baud == 1200 ? B1200 : B9600);
+}
+
+QByteArray SimulatorLine::Noise(qsizetype ALength)
+{
+    // What a device sends back when it samples a line at the wrong speed:
+    // bytes without meaning, without a CR LF that would frame them.
+    QByteArray bytes(ALength, '\0');
+    for (char &byte : bytes) {
+        FNoiseSeed = FNoiseSeed * 1103515245u + 12345u;
+        byte = char(0x80 | (FNoiseSeed >> 16 & 0x7F));
+    }
+    return bytes;
+}
+
 void SimulatorLine::RequestComplete(const QByteArray &ARequest, bool ATooLong, qint64 AtNs)
 {
     Log(ARequest);
     if (FBehaviour.TakeSilence())
         return;
     FTransmitter.SetClock(FClock.elapsed());
-    const QByteArray answer = ATooLong ? SimulatedTransmitter::InvalidCommand : FTransmitter.Answer(ARequest);
-    const LineBehaviour::Frame frame = FBehaviour.Shape(ARequest, answer);
+    // At another speed than the client's the device understands nothing,
+    // changes nothing and its answer arrives as noise.
+    const bool mismatch = SpeedMismatch();
+    const QByteArray answer = mismatch  ? Noise(ARequest.size() + 2)
+                              : ATooLong ? SimulatedTransmitter::InvalidCommand
+                                         : FTransmitter.Answer(ARequest);
+    const LineBehaviour::Frame frame = mismatch ? LineBehaviour::Frame{{answer}, 0} : FBehaviour.Shape(ARequest, answer);
     const qint64 character = CharacterNs();
     // An answer never overtakes one still on its way, however late that one is.
     const qint64 readyNs = AtNs + (qint64(FBehaviour.DelayMs) + FBehaviour.TakeLateMs()) * NsPerMs;

@@ -19,7 +19,9 @@ class SimulatedTransmitter;
 // transmitter, and sends the answer shaped by the line behaviour. With a
 // speed set, a request counts as arrived only when its last character has
 // had its time on the line, and answers leave one character at a time at the
-// line rate (11 bits per character, 8E1). Everything runs on the event loop.
+// line rate (11 bits per character, 8E1); a client that set another speed on
+// the pseudo-terminal gets noise instead of answers. Everything runs on the
+// event loop.
 class SimulatorLine : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +63,9 @@ private:
     void ArmTimer();
     void Receive(char AByte, qint64 AtNs);
     void RequestComplete(const QByteArray &ARequest, bool ATooLong, qint64 AtNs);
+    // The client set another speed on the pseudo-terminal than ours.
+    bool SpeedMismatch() const;
+    QByteArray Noise(qsizetype ALength);
     void Send(const QByteArray &ABytes, qint64 ADueNs);
     void Log(const QByteArray &ARequest);
     qint64 CharacterNs() const;
@@ -83,5 +88,6 @@ private:
     QByteArray FRequest;         // the request line being received
     bool FRequestTooLong = false;
     char FPrevious = 0;          // the byte received before, to find CR LF
+    quint32 FNoiseSeed = 1;
     QFile FLog;
 };

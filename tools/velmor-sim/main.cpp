@@ -146,7 +146,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption echoOption(QStringLiteral("echo"),
                                         QStringLiteral("Echo every received byte back, as a two-wire line does."));
     const QCommandLineOption baudOption(QStringLiteral("baud"),
-                                        QStringLiteral("Line speed 9600 or 1200 bit/s; 0 turns pacing off (default 9600)."),
+                                        QStringLiteral("Line speed 9600 or 1200 bit/s; 0 turns pacing off (default 9600). A client "
+                                                       "that sets another speed gets noise instead of answers, as "
+                                                       "from a real device."),
                                         QStringLiteral("9600|1200|0"), QStringLiteral("9600"));
     const QCommandLineOption delayOption(
         QStringLiteral("delay"),

@@ -382,6 +382,45 @@ private Q_SLOTS:
         }
     }
 
+    // A client at another speed than the device's hears noise, without a
+    // CR LF, and changes nothing; at the right speed it gets its answer.
+    void speedMismatchAnswersNoise()
+    {
+        TSimulatorProcess sim({QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--delay"),
+                               QStringLiteral("0")});
+        const QByteArray path = sim.Path().toLocal8Bit();
+        QVERIFY(!path.isEmpty());
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        // What comes back, up to a line end or AEnough bytes.
+        const auto exchange = [&](speed_t ASpeed, const QByteArray &ARequest, qsizetype AEnough) {
+            termios settings{};
+            tcgetattr(fd, &settings);
+            cfmakeraw(&settings);
+            cfsetspeed(&settings, ASpeed);
+            tcsetattr(fd, TCSANOW, &settings);
+            [[maybe_unused]] const ssize_t written = ::write(fd, ARequest.constData(), size_t(ARequest.size()));
+            QByteArray bytes;
+            QElapsedTimer waited;
+            waited.start();
+            while (bytes.size() < AEnough && !bytes.contains('\n') && waited.elapsed() < GiveUpMs) {
+                pollfd poll{fd, POLLIN, 0};
+                if (::poll(&poll, 1, 50) <= 0)
+                    continue;
+                char buffer[64];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    bytes.append(buffer, n);
+            }
+            return bytes;
+        };
+        // The noise has no line end: as many bytes as the request.
+        const QByteArray noise = exchange(B9600, "pnt 2\r\n", 7);
+        QVERIFY2(!noise.isEmpty() && !noise.contains('\r') && !noise.contains('\n'), noise.toHex().constData());
+        QCOMPARE(exchange(B1200, "pnt\r\n", 100), QByteArray("pnt 0\r\n")); // the write was not understood
+        ::close(fd);
+    }
+
     // --device serves a node that exists already; when it goes away (an
     // adapter pulled out) the simulator says so and ends with a failure.
     void servesAGivenDevice()

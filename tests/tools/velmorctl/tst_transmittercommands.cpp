@@ -94,6 +94,7 @@ private slots:
     void stoppedCommandsRestoreThePort_data();
     void stoppedCommandsRestoreThePort();
     void pvEndsWhenItsOutputIsClosed();
+    void wrongSpeedFails();
     void traceOnStandardError();
     void failuresInTheWorkFileLanguage();
     void usageAndFileErrors_data();
@@ -161,7 +162,7 @@ void TestTransmitterCommands::downloadReplacesOnlyWorkFiles()
 
 void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
 {
-    TSimulatorProcess sim;
+    TSimulatorProcess sim({"--baud", "1200"});
     QVERIFY(!sim.Path().isEmpty());
     const QString file = QStringLiteral("upload.trs");
     // With no decimals shown the device confirms 0.25 as 0.
@@ -389,6 +390,20 @@ void TestTransmitterCommands::pvEndsWhenItsOutputIsClosed()
     QVERIFY(shell.waitForFinished(TSimulatorProcess::GiveUpMs));
     QCOMPARE(shell.readAllStandardOutput().count('\n'), 2);
     QCOMPARE(shell.exitCode(), 0); // 141 when killed by SIGPIPE
+}
+
+// A line at another speed than the transmitter's carries only noise: the
+// exchange fails as with a wrong speed setting on a real device.
+void TestTransmitterCommands::wrongSpeedFails()
+{
+    TSimulatorProcess sim({"--baud", "1200"});
+    QVERIFY(!sim.Path().isEmpty());
+    WriteFile(QStringLiteral("speed.trs"), "Baud Rate = 9600 bps\r\n");
+    TResult r = Velmorctl({"auto", "speed.trs", "--port", sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct")), qPrintable(r.Err));
+    r = Velmorctl({"auto", "speed.trs", "--port", sim.Path(), "--baud", "1200"});
+    QCOMPARE(r.Status, 0);
 }
 
 void TestTransmitterCommands::traceOnStandardError()
