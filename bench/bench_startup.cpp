@@ -1,9 +1,10 @@
 // Start-up of velmor beside a minimal Qt Widgets window: the time from the
 // process start until its main window is mapped with the start-up work done
 // (the work file named on the command line is loaded, so the caption names
-// it), and the peak memory at that moment (VmHWM). Also whether the embedded
-// browser started: no QtWebEngineProcess child may exist and the browser
-// library should not be mapped until the help window is first opened.
+// it), and the peak memory at that moment (VmHWM). Also whether an OpenGL
+// driver is already loaded, and whether the embedded browser started: no
+// QtWebEngineProcess child may exist and the browser library should not be
+// mapped until the help window is first opened.
 //
 // Runs on an X display (xvfb-run -a bench_startup [runs]): window mapping is
 // watched on the root window, so no window manager is needed.
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <initializer_list>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,7 @@ struct TRun {
     long PeakKiB = 0;
     bool BrowserProcess = false;
     bool BrowserLibrary = false;
+    bool GraphicsDriver = false;
 };
 
 class TDisplay {
@@ -131,10 +134,14 @@ long PeakKiB(pid_t APid)
     return -1;
 }
 
-bool MapsBrowserLibrary(pid_t APid)
+// Whether the process has mapped a library whose path contains one of ANames.
+bool MapsLibrary(pid_t APid, std::initializer_list<const char *> ANames)
 {
     QFile Maps(QStringLiteral("/proc/%1/maps").arg(APid));
-    return Maps.open(QIODevice::ReadOnly) && Maps.readAll().contains("libQt6WebEngineCore");
+    if (!Maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Text = Maps.readAll();
+    return std::any_of(ANames.begin(), ANames.end(), [&Text](const char *AName) { return Text.contains(AName); });
 }
 
 // Whether a process whose parent is APid runs the browser's helper.
@@ -184,7 +191,10 @@ std::optional<TRun> RunOnce(TDisplay &ADisplay, const QByteArray &AProgram, cons
     // Give a browser that would start with the window a moment to show up.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Run.BrowserProcess = HasBrowserChild(Pid);
-    Run.BrowserLibrary = MapsBrowserLibrary(Pid);
+    Run.BrowserLibrary = MapsLibrary(Pid, {"libQt6WebEngineCore"});
+    // An OpenGL driver loaded at start (the browser's shared contexts need
+    // one) costs much of the start-up time and memory.
+    Run.GraphicsDriver = MapsLibrary(Pid, {"/dri/", "libLLVM", "libGLX_mesa", "libGLX_nvidia"});
     kill(Pid, SIGTERM);
     waitpid(Pid, nullptr, 0);
     if (!Shown) {
@@ -226,7 +236,7 @@ int main(int argc, char *argv[])
         QList<QByteArray> Args;
         QByteArray Title;
         std::vector<double> Times, Peaks;
-        bool BrowserProcess = false, BrowserLibrary = false;
+        bool BrowserProcess = false, BrowserLibrary = false, GraphicsDriver = false;
     } Programs[] = {
         {"minimal Qt window", VELMOR_MINIMAL_PATH, {}, "Minimal", {}, {}},
         {"velmor", VELMOR_PATH, {WorkFile.toLocal8Bit()}, "Velmor - bench", {}, {}},
@@ -245,14 +255,15 @@ int main(int argc, char *argv[])
             Program.Peaks.push_back(double(Run->PeakKiB));
             Program.BrowserProcess |= Run->BrowserProcess;
             Program.BrowserLibrary |= Run->BrowserLibrary;
+            Program.GraphicsDriver |= Run->GraphicsDriver;
         }
 
     std::printf("Start-up to the main window shown, %d runs each (after one warm-up round)\n", Runs);
-    std::printf("%-20s %12s %12s %12s  %s\n", "program", "median (ms)", "best (ms)", "peak (MiB)",
-                "browser at start");
+    std::printf("%-20s %12s %12s %12s  %-9s %s\n", "program", "median (ms)", "best (ms)", "peak (MiB)",
+                "OpenGL", "browser at start");
     for (const TProgram &Program : Programs)
-        std::printf("%-20s %12.1f %12.1f %12.1f  %s\n", Program.Name, Median(Program.Times), Least(Program.Times),
-                    Median(Program.Peaks) / 1024,
+        std::printf("%-20s %12.1f %12.1f %12.1f  %-9s %s\n", Program.Name, Median(Program.Times),
+                    Least(Program.Times), Median(Program.Peaks) / 1024, Program.GraphicsDriver ? "loaded" : "no",
                     Program.BrowserProcess   ? "helper process started"
                     : Program.BrowserLibrary ? "library mapped, no helper process"
                                              : "not loaded");
