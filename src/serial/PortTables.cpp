@@ -107,9 +107,11 @@ TPortTable NumberPorts(const TPortTable &ALinks, const QStringList &ADevicePaths
     TPortTable table;
     QSet<int> taken;
     QSet<QString> placed;
+    // In ascending order: of two links to one device the lower number lists
+    // it; the other keeps its number free of other devices all the same.
     for (auto it = ALinks.cbegin(); it != ALinks.cend(); ++it) {
         taken.insert(it.key());
-        if (!it.value().isEmpty()) {
+        if (!it.value().isEmpty() && !placed.contains(it.value())) {
             table.insert(it.key(), it.value());
             placed.insert(it.value());
         }
@@ -149,19 +151,16 @@ QString DescribeDevice(const QString &ADevicePath, const QString &ASystemDescrip
 
 TPortTable TLinuxPortTables::DevicePaths()
 {
-    QStringList devices;
+    FSystemDescriptions.clear();
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        devices << info.systemLocation();
-    return NumberPorts(ReadPortLinks(PortLinkFolder()), devices);
+        FSystemDescriptions.insert(info.systemLocation(), info.description());
+    return NumberPorts(ReadPortLinks(PortLinkFolder()), FSystemDescriptions.keys());
 }
 
 TPortTable TLinuxPortTables::Descriptions(const TPortTable &APaths)
 {
-    QHash<QString, QString> system;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        system.insert(info.systemLocation(), info.description());
     TPortTable table;
     for (auto it = APaths.cbegin(); it != APaths.cend(); ++it)
-        table.insert(it.key(), DescribeDevice(it.value(), system.value(it.value())));
+        table.insert(it.key(), DescribeDevice(it.value(), FSystemDescriptions.value(it.value())));
     return table;
 }

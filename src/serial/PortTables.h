@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,11 @@ public:
 class TLinuxPortTables : public TPortTables {
 public:
     TPortTable DevicePaths() override;
+    // From what the last DevicePaths read: the system is asked once per listing.
     TPortTable Descriptions(const TPortTable &APaths) override;
+
+private:
+    QHash<QString, QString> FSystemDescriptions; // device path -> the system's description
 };
 
 // The first number given to devices of other kinds and to devices whose own

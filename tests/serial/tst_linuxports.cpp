@@ -56,6 +56,9 @@ private Q_SLOTS:
         QTest::newRow("linked device listed once")
             << QStringList{"5=/dev/ttyUSB0"} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0"}
             << QStringList{"5=/dev/ttyUSB0"};
+        QTest::newRow("two links to one device: the lower number")
+            << QStringList{"7=/dev/ttyUSB0", "3=/dev/ttyUSB0"} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"}
+            << QStringList{"3=/dev/ttyUSB0", "34=/dev/ttyUSB1"};
         QTest::newRow("shared numbers skip links")
             << QStringList{"97=/dev/pts/1", "98="} << QStringList{"/dev/ttyAMA0"}
             << QStringList{"97=/dev/pts/1", "99=/dev/ttyAMA0"};
