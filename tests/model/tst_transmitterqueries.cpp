@@ -41,6 +41,8 @@ private slots:
 
     void requestLines_data();
     void requestLines();
+    void eachSwitchAlone_data();
+    void eachSwitchAlone();
     void changeWithoutValueRaises();
     void outputSetLevel_data();
     void outputSetLevel();
@@ -119,6 +121,61 @@ void TestTransmitterQueries::requestLines()
     QCOMPARE(Lines(query), lines);
     for (const TQueryLine &line : query)
         QVERIFY(line.Line.startsWith(line.Parameter->Symbol()));
+}
+
+// Each switch on with every other off, for both queries it shapes: a switch
+// that acted on another's parameter would show here.
+void TestTransmitterQueries::eachSwitchAlone_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<QStringList>("lines");
+
+    const Prepare load = &TConfiguration::PrepareLoadTransmitterConfigurationQuery;
+    const Prepare change = &TConfiguration::PrepareChangeTransmitterConfigurationQuery;
+    const QStringList loadHead{"inp", "pnt", "unit"};
+    const QStringList loadTail{"i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er"};
+    const QStringList changeHead{"inp", "pnt 0", "unit c"};
+    const QStringList changeTail{"i.cor 0", "grad 0", "f.b 10", "f.t 30", "o.lo 0", "o.hi 400", "o.er low", "error"};
+
+    QTest::newRow("load, none") << load << QString() << loadHead + loadTail + QStringList{"error"};
+    QTest::newRow("load, output selection") << load << "Analog Output Selection Enabled"
+                                            << QStringList{"out"} + loadHead + loadTail + QStringList{"error"};
+    QTest::newRow("load, input selection") << load << "Analog Input Selection Enabled"
+                                           << loadHead + loadTail + QStringList{"error"};
+    QTest::newRow("load, linear input") << load << "Linear Analog Input Enabled"
+                                        << loadHead + QStringList{"i.lo", "i.hi"} + loadTail + QStringList{"error"};
+    QTest::newRow("load, manual mode") << load << "Manual Mode Enabled"
+                                       << loadHead + loadTail + QStringList{"manual", "error"};
+    QTest::newRow("change, none") << change << QString() << changeHead + changeTail;
+    QTest::newRow("change, output selection") << change << "Analog Output Selection Enabled"
+                                              << QStringList{"out i.4.20"} + changeHead + changeTail;
+    QTest::newRow("change, input selection") << change << "Analog Input Selection Enabled"
+                                             << QStringList{"inp pt100", "pnt 0", "unit c"} + changeTail;
+    QTest::newRow("change, linear input") << change << "Linear Analog Input Enabled"
+                                          << changeHead + QStringList{"i.lo 0", "i.hi 100"} + changeTail;
+    QTest::newRow("change, manual mode") << change << "Manual Mode Enabled" << changeHead + changeTail;
+}
+
+void TestTransmitterQueries::eachSwitchAlone()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(QString, switchName);
+    QFETCH(QStringList, lines);
+
+    TConfiguration configuration;
+    const QList<TStringParameter *> switches{configuration.AnalogOutputSelectionEnabled,
+                                             configuration.AnalogInputSelectionEnabled,
+                                             configuration.LinearAnalogInputEnabled,
+                                             configuration.ManualModeEnabled};
+    for (TStringParameter *parameter : switches) {
+        parameter->ClearValue();
+        if (parameter->Name() == switchName)
+            parameter->SetYes();
+    }
+    TQuery query;
+    (configuration.*prepare)(query);
+    QCOMPARE(Lines(query), lines);
 }
 
 void TestTransmitterQueries::changeWithoutValueRaises()
