@@ -575,7 +575,8 @@ void TMainForm::UpdateResources()
                                                                         : QLatin1Char('&') + Entry.Caption);
         SetActionHint(Entry.Menu->menuAction(), Entry.Hint);
     }
-    d->ToolBar->setWindowTitle(MainForm_WindowsMenu_Caption);
+    d->ToolBar->setWindowTitle(MainForm_ToolBar_Name);
+    d->ToolBar->setAccessibleName(MainForm_ToolBar_Name);
 
     UpdateContent();
     for (TChildFormKind Kind : ChildFormOrder)
