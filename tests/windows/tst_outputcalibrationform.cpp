@@ -77,6 +77,7 @@ private slots:
     void calibrationState();
     void readValueStepping_data();
     void readValueStepping();
+    void stepIntoExponentShowsError();
     void fineAdjustment();
     void heights_data();
     void heights();
@@ -350,6 +351,19 @@ void TestOutputCalibrationForm::readValueStepping()
     ReadLow->setText(text);
     Click(Window, "ReadValueLowUpDown", up);
     QTEST(ReadLow->text(), "stepped");
+}
+
+void TestOutputCalibrationForm::stepIntoExponentShowsError()
+{
+    TFixture F;
+    TOutputCalibrationForm *Window = F.Open();
+    QVERIFY(Window);
+    Window->UpdateReadEdits(true);
+    QLineEdit *ReadLow = Control(Window, "ReadValueLowEdit");
+    ReadLow->setText(QStringLiteral("1E0 mA"));
+    Click(Window, "ReadValueLowUpDown", false);
+    QCOMPARE(F.Dialogs->Errors, QStringList{QStringLiteral("E not a digit")});
+    QCOMPARE(ReadLow->text(), QStringLiteral("1E0 mA"));
 }
 
 void TestOutputCalibrationForm::fineAdjustment()
