@@ -36,6 +36,9 @@ int main(int argc, char *argv[])
 
     try {
         CreateFlags();
+        // English until the start-up work applies the work file's language,
+        // so that messages raised while it loads have their texts.
+        SelectLanguage(LanguageID[0]);
         TConfigurationModule ConfigurationModule;
         TApplication::setWindowIcon(ApplicationIcon());
         TMainForm Form;

@@ -489,6 +489,14 @@ void TMainForm::TPrivate::ApplicationActivate()
 // version check and the language are applied in every case.
 void TMainForm::TPrivate::ApplicationStartMessage()
 {
+    // Messages wait until the window is on the screen, so that they stand
+    // above it, and are worded in the language the work file selects.
+    const auto Later = [this](std::function<void()> AShow) {
+        QMetaObject::invokeMethod(q, std::move(AShow), Qt::QueuedConnection);
+    };
+    const auto ShowLater = [&Later] {
+        Later([Error = std::current_exception()] { TApplication::ShowException(Error); });
+    };
     try {
         UpdateCaption();
         // The first copy holds the lock while it runs; a lock left by a copy
@@ -505,20 +513,22 @@ void TMainForm::TPrivate::ApplicationStartMessage()
             FileName = RememberedWorkFile();
             if (!FileName.isEmpty() && !QFileInfo(FileName).isFile()) {
                 // Moved or deleted since: say why the work is not there.
-                Dialogs().Inform(FormatText(MainForm_WorkFileGoneStr, {QDir::toNativeSeparators(FileName)}));
+                Later([Gone = QDir::toNativeSeparators(FileName)] {
+                    Dialogs().Inform(FormatText(MainForm_WorkFileGoneStr, {Gone}));
+                });
                 FileName.clear();
             }
         }
         if (!FileName.isEmpty())
             Configuration->LoadFromFile(FileName);
     } catch (...) {
-        TApplication::ShowException(std::current_exception());
+        ShowLater();
     }
     try {
         q->CheckVersion();
         q->UpdateLanguage();
     } catch (...) {
-        TApplication::ShowException(std::current_exception());
+        ShowLater();
     }
 }
 

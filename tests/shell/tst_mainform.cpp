@@ -415,6 +415,8 @@ private slots:
             WriteFile(Name, content);
         RememberWorkFile(Name);
         Start();
+        // The messages come once the window is shown.
+        QTRY_COMPARE(FDialogs->Errors.size() + FDialogs->Informations.size(), 1);
         QCOMPARE(FDialogs->Errors.size(), error ? 1 : 0);
         // A vanished file is reported as such, not as an error.
         QCOMPARE(FDialogs->Informations.size(), error ? 0 : 1);
