@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <exception>
+
 // Names are empty until UpdateResources copies in the selected language.
 TAnalogSignal AnalogSignals[AnalogSignalCount] = {
     TAnalogSignal::CreateFixedConfiguration(QString(), -200, 850, QStringLiteral("pt100")),
@@ -297,6 +299,25 @@ void TConfiguration::UpdateEnd()
         FOnModifiedChange(this);
 }
 
+TUpdateBracket::TUpdateBracket(TConfiguration &AConfiguration)
+    : FConfiguration(AConfiguration), FExceptions(std::uncaught_exceptions())
+{
+    FConfiguration.UpdateBegin();
+}
+
+TUpdateBracket::~TUpdateBracket() noexcept(false)
+{
+    if (std::uncaught_exceptions() == FExceptions) {
+        FConfiguration.UpdateEnd();
+        return;
+    }
+    try {
+        FConfiguration.UpdateEnd();
+    } catch (...) {
+        // The exception already leaving the bracket tells what went wrong.
+    }
+}
+
 bool TConfiguration::Modified() const
 {
     if (!FModified)
@@ -384,8 +405,8 @@ void TConfiguration::SetValue(const QStringList &AStrings)
     const QHash<QString, qsizetype> firstLine = FirstLines(AStrings);
 
     QString errors;
-    UpdateBegin();
-    try {
+    {
+        TUpdateBracket bracket(*this);
         for (TParameter *parameter : std::as_const(FParameters)) {
             const QString key = Key(parameter->Name());
             const auto found = firstLine.constFind(key.toCaseFolded());
@@ -404,11 +425,7 @@ void TConfiguration::SetValue(const QStringList &AStrings)
                 errors += e.Message();
             }
         }
-    } catch (...) {
-        UpdateEnd();
-        throw;
     }
-    UpdateEnd();
     if (!errors.isEmpty())
         throw Exception(errors);
 }

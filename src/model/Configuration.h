@@ -225,6 +225,22 @@ public:
     TConfigurationModule &operator=(const TConfigurationModule &) = delete;
 };
 
+// Brackets a batch of changes for its scope: UpdateBegin now, UpdateEnd when
+// the scope ends, also when an exception leaves it. An error of UpdateEnd
+// itself (its handler's) passes on unless another exception is on its way
+// already, which then wins.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(TConfiguration &AConfiguration);
+    ~TUpdateBracket() noexcept(false);
+    TUpdateBracket(const TUpdateBracket &) = delete;
+    TUpdateBracket &operator=(const TUpdateBracket &) = delete;
+
+private:
+    TConfiguration &FConfiguration;
+    int FExceptions;
+};
+
 // Reads a text file of lines, for the work file: UTF-8 when the bytes are
 // valid UTF-8, else Windows-1251 (files of older installations); line breaks
 // CR, LF or CR LF. Raises when the file cannot be read.

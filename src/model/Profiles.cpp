@@ -48,22 +48,16 @@ bool TConfigurationProfile::IsConformed() const
 void TConfigurationProfile::SetConfiguration() const
 {
     const TContent &content = Content();
-    Configuration->UpdateBegin();
-    try {
-        for (const auto &[parameter, setting] : SwitchRows(content)) {
-            if (setting == swOn)
-                parameter->SetYes();
-            else if (setting != swAny)
-                parameter->ClearValue();
-        }
-        Configuration->BaudRate->SetValue(QLatin1String(content.BaudRate));
-        if (content.InputType)
-            Configuration->AnalogInputConfiguration->SetValue(QLatin1String(content.InputType));
-    } catch (...) {
-        Configuration->UpdateEnd();
-        throw;
+    TUpdateBracket bracket(*Configuration);
+    for (const auto &[parameter, setting] : SwitchRows(content)) {
+        if (setting == swOn)
+            parameter->SetYes();
+        else if (setting != swAny)
+            parameter->ClearValue();
     }
-    Configuration->UpdateEnd();
+    Configuration->BaudRate->SetValue(QLatin1String(content.BaudRate));
+    if (content.InputType)
+        Configuration->AnalogInputConfiguration->SetValue(QLatin1String(content.InputType));
 }
 
 const P::TContent &TConfigurationProfileA::Content() const { return ContentABZ; }

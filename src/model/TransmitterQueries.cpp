@@ -138,8 +138,8 @@ QString TConfiguration::TryLoad(TQuery &AQuery, bool AnIsChange)
         result += AEntry + QLatin1Char('.');
     };
 
-    UpdateBegin();
-    try {
+    {
+        TUpdateBracket bracket(*this);
         for (qsizetype i = 0; i < AQuery.size(); ++i) {
             const QString answer = AQuery[i].Line;
             if (answer.isEmpty())
@@ -165,10 +165,6 @@ QString TConfiguration::TryLoad(TQuery &AQuery, bool AnIsChange)
         }
         if (!result.isEmpty() && AnIsChange)
             result += QLatin1String("\r\n\r\n") + ConfigurationUnit_TryLoad_m3;
-    } catch (...) {
-        UpdateEnd();
-        throw;
     }
-    UpdateEnd();
     return result;
 }

@@ -10,7 +10,6 @@ TCommunicationProcess::TCommunicationProcess(TSerialLine *AComPort, QTimer *ATim
     FFrameExchanger->SetComPort(AComPort);
     FFrameExchanger->SetTimer(ATimer);
     FFrameExchanger->SetConsole(AConsole);
-    FFrameExchanger->SetOnFinish([this](QObject *Sender) { FrameExchangerFinish(Sender); });
 }
 
 TCommunicationProcess::~TCommunicationProcess()

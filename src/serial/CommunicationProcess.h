@@ -14,7 +14,8 @@
 using TFinishEvent = std::function<void(QObject *Sender, bool ASuccess)>;
 
 // Ties the exchange machinery to the configuration: owns a frame exchanger on
-// the given line and timer and reports the end of each start once.
+// the given line and timer and reports the end of each start once. The
+// frame exchanger's OnFinish is left to the derived process to take.
 class TCommunicationProcess : public QObject {
 public:
     // AConsole receives the frame exchanger's trace; none switches it off.
@@ -27,7 +28,6 @@ public:
     virtual void Start() = 0;
 
 protected:
-    virtual void FrameExchangerFinish(QObject *Sender) = 0;
     void Finish(bool ASuccess);
 
 private:
@@ -63,9 +63,6 @@ public:
 protected:
     virtual void Prepare(TQuery &AQuery) = 0;
     virtual void ProgrammableExchangerFinish(QObject *Sender) = 0;
-
-    // The programmable exchanger holds the frame exchanger's OnFinish.
-    void FrameExchangerFinish(QObject *) final {}
 
     TQuery FQuery;
     int FRepetitions = 0;

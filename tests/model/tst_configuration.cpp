@@ -438,6 +438,28 @@ private Q_SLOTS:
         }
         QVERIFY(!Configuration);
     }
+
+    // The bracket closes on every way out of its scope. An exception already
+    // leaving it wins over one of the modified-change handler.
+    void updateBracketClosesOnEveryExit()
+    {
+        TConfiguration configuration;
+        int events = 0;
+        configuration.SetOnModifiedChange([&](TConfiguration *) {
+            ++events;
+            throw Exception(QStringLiteral("handler failed"));
+        });
+        QCOMPARE(ExceptionText([&] {
+                     TUpdateBracket bracket(configuration);
+                     throw Exception(QStringLiteral("inside"));
+                 }),
+                 QStringLiteral("inside"));
+        QCOMPARE(events, 1);
+        QCOMPARE(ExceptionText([&] { TUpdateBracket bracket(configuration); }), QStringLiteral("handler failed"));
+        QCOMPARE(events, 2);
+        configuration.SetOnModifiedChange(nullptr);
+        QCOMPARE(ExceptionText([&] { TUpdateBracket bracket(configuration); }), QStringLiteral("(nothing raised)"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfiguration)
