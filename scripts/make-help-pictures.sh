@@ -25,6 +25,9 @@ for part in "$@"; do parts+=(--part "$part"); done
 # home of their own so the user's is left alone. A simulated transmitter on
 # COM33 gives the port lists a port to show; it ends when its input closes.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=offscreen
+# The help window's browser refuses to start its sandbox as root (it shows
+# only the program's own pages here).
+if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 mkfifo "$work/sim.in"
 "$build/tools/velmor-sim/velmor-sim" --as COM33 < "$work/sim.in" > "$work/sim.out" &
 exec 3> "$work/sim.in"

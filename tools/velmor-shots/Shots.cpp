@@ -1,5 +1,6 @@
 #include "Shots.h"
 
+#include "ActionIcons.h"
 #include "ChildForm.h"
 #include "Configuration.h"
 #include "MainForm.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -124,6 +126,9 @@ public:
     {
         if (TChildForm *form = FMainForm.ChildForm(AKind))
             form->close();
+        // A closed window is deleted later; delete it now, so that the next
+        // Open creates the window afresh.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Settle();
     }
     void Shoot(int ALanguage, const QString &AName, QWidget *AWidget)
@@ -133,6 +138,9 @@ public:
             return;
         }
         AWidget->activateWindow();
+        // No caret in the pictures: every edit shows its value as when left.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
         Settle();
         FSink(ALanguage, AName, AWidget->grab().toImage());
     }
@@ -179,15 +187,20 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     TChildForm *calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
     S.Shoot(ALanguage, QStringLiteral("cal_w.jpg"), calibration);
     S.Close(cfOutputCalibration);
-    c.UpdateBegin();
+    // The technician's steps: the output set to each end in turn, the meter
+    // reading typed over the value the window offers.
     Switch(c.CalibrationEnabled, true);
-    Set(c.AnalogOutputReadValueLow, QStringLiteral("3.9"));
-    Set(c.AnalogOutputReadValueHigh, QStringLiteral("19.9"));
-    Set(c.AnalogOutputSetValue, QStringLiteral("20"));
-    c.UpdateEnd();
     calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
     if (auto *form = qobject_cast<TOutputCalibrationFormBase *>(calibration)) {
-        form->UpdateReadEdits(true);
+        auto *setValue = form->findChild<QLineEdit *>(QStringLiteral("SetValueEdit"));
+        const struct {
+            const char *SetValue, *Edit, *Reading;
+        } ends[] = {{"4 mA", "ReadValueLowEdit", "3.9 mA"}, {"20 mA", "ReadValueHighEdit", "19.9 mA"}};
+        for (const auto &end : ends) {
+            setValue->setText(QLatin1String(end.SetValue));
+            form->UpdateReadEdits(true);
+            form->findChild<QLineEdit *>(QLatin1String(end.Edit))->setText(QLatin1String(end.Reading));
+        }
         Settle();
     }
     S.Shoot(ALanguage, QStringLiteral("calen_w.jpg"), calibration);
@@ -223,9 +236,11 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), S.Open(cfOptions, M.OptionsFormAction));
     S.Close(cfOptions);
 
-    // The main window at work: the configuration read, its value watched.
-    S.Open(cfConfiguration, M.ConfigurationFormAction);
-    if (auto *monitor = qobject_cast<TMonitorFormBase *>(S.Open(cfMonitor, M.MonitorFormAction))) {
+    // The main window at work: the configuration read, its value watched,
+    // the two windows side by side.
+    TChildForm *configurationAtWork = S.Open(cfConfiguration, M.ConfigurationFormAction);
+    TChildForm *monitorAtWork = S.Open(cfMonitor, M.MonitorFormAction);
+    if (auto *monitor = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
         {
             const QSignalBlocker blocker(M.PVAction);
             M.PVAction->setChecked(true);
@@ -233,7 +248,10 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         monitor->UpdateContent();
         monitor->UpdatePV();
     }
-    M.CascadeAction->trigger();
+    if (configurationAtWork && monitorAtWork) {
+        configurationAtWork->move(6, 6);
+        monitorAtWork->move(configurationAtWork->geometry().right() + 12, 6);
+    }
     M.SetStatusText(QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
     Settle();
     S.ShootImage(ALanguage, QStringLiteral("main_w.jpg"), WithTitleBar(M));
@@ -260,11 +278,12 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
 void WriteWindowShots(const TShotSink &ASink)
 {
+    QApplication::setWindowIcon(ApplicationIcon());
     TMainForm mainForm;
     RegisterWorkingWindows(mainForm);
     // The caption names a work file; nothing is written to it.
     Configuration->SetFileName(QDir::temp().filePath(QStringLiteral("boiler3.trs")));
-    mainForm.resize(1000, 620);
+    mainForm.resize(1180, 680);
     mainForm.show();
     Settle();
     TShooter shooter(mainForm, ASink);

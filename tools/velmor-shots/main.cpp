@@ -168,6 +168,9 @@ void WriteDisplayMessages(TPictureWriter &AWriter)
 
 int main(int argc, char *argv[])
 {
+    // As in the program: the help window's browser needs this before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Draws the pictures of Velmor's built-in help."));

@@ -112,13 +112,7 @@ QString Resolve(const QString &ADocumentPath, const QString &AReference)
 // Pictures the program cannot draw yet (a window that does not exist). Each
 // entry is a gap to close by running scripts/make-help-pictures.sh once the
 // window is there.
-const QSet<QString> KnownMissing = {
-    QStringLiteral("/images/content/main_w.jpg"),   QStringLiteral("/images/content/tconf_w.jpg"),
-    QStringLiteral("/images/content/tconf_w_lin.jpg"), QStringLiteral("/images/content/cal_w.jpg"),
-    QStringLiteral("/images/content/calen_w.jpg"),  QStringLiteral("/images/content/finead_w.jpg"),
-    QStringLiteral("/images/content/vis_w.jpg"),    QStringLiteral("/images/content/opt_w.jpg"),
-    QStringLiteral("/images/content/help_w.jpg"),
-};
+const QSet<QString> KnownMissing = {};
 
 bool HasCyrillic(const QString &AText)
 {
