@@ -139,6 +139,8 @@ private slots:
     void websiteLinks();
     void everyPageWithinTwoClicks_data();
     void everyPageWithinTwoClicks();
+    void everyPictureShown_data();
+    void everyPictureShown();
     void bulletsAreIdentical();
 };
 
@@ -295,6 +297,25 @@ void tst_HelpContent::everyPageWithinTwoClicks()
     for (int i = 0; i < HelpResourceCount; ++i)
         if (IsPage(PathAt(i)))
             QVERIFY2(reached.contains(PathAt(i)), qPrintable(PathAt(i)));
+}
+
+void tst_HelpContent::everyPictureShown_data()
+{
+    websiteLinks_data();
+}
+
+// A picture no page or style rule shows is dead weight, or a lost reference.
+void tst_HelpContent::everyPictureShown()
+{
+    QFETCH(int, language);
+    QSet<QString> shown;
+    for (int i = 0; i < HelpResourceCount; ++i)
+        if (!PathAt(i).startsWith(QLatin1String("/images/")) && Table(language)[i])
+            for (const QString &reference : References(PathAt(i), *Table(language)[i]))
+                shown.insert(Resolve(PathAt(i), reference));
+    for (int i = 0; i < HelpResourceCount; ++i)
+        if (PathAt(i).startsWith(QLatin1String("/images/")))
+            QVERIFY2(shown.contains(PathAt(i)), qPrintable(PathAt(i)));
 }
 
 void tst_HelpContent::bulletsAreIdentical()
