@@ -3,6 +3,7 @@
 #include "CommunicationProcess.h"
 #include "Configuration.h"
 #include "MainForm.h"
+#include "NumberText.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 
@@ -122,9 +123,10 @@ bool CalibrateOutputCodes()
     const long double codeMax = c->AnalogOutputMax->Number();
     const long double gain = (codeMax - codeMin) / (readHigh - readLow);
     const long double offset = codeMin - gain * readLow;
-    // To the nearest whole code, a half to the even neighbour.
-    c->AnalogOutputMin->SetNumber(double(std::nearbyint(c->AnalogOutputLow->Number() * gain + offset)));
-    c->AnalogOutputMax->SetNumber(double(std::nearbyint(c->AnalogOutputHigh->Number() * gain + offset)));
+    // To the nearest whole code, a half to the even neighbour, judged on the
+    // decimal values typed rather than on the arithmetic's binary noise.
+    c->AnalogOutputMin->SetNumber(RoundHalfEven(double(c->AnalogOutputLow->Number() * gain + offset)));
+    c->AnalogOutputMax->SetNumber(RoundHalfEven(double(c->AnalogOutputHigh->Number() * gain + offset)));
     return CheckOutputCalibrationValues();
 }
 

@@ -455,6 +455,10 @@ private Q_SLOTS:
         QTest::newRow("gain 200, offset 20")
             << 800.0 << 4000.0 << 3.9 << 19.9 << 4.0 << 20.0 << 820.0 << 4020.0 << true;
         QTest::newRow("halves to the even neighbour") << 1.0 << 2.0 << 0.0 << 2.0 << 1.0 << 3.0 << 2.0 << 2.0 << true;
+        // 800.5 and 3997.5 exactly in decimals; in binary a little above and
+        // below, which must not decide the rounding.
+        QTest::newRow("decimal halves, not binary noise")
+            << 800.0 << 4000.0 << 4.0 << 20.0 << 4.0025 << 19.9875 << 800.0 << 3998.0 << true;
         QTest::newRow("high end clamped") << 800.0 << 4000.0 << 4.5 << 19.5 << 4.0 << 20.0 << 693.0 << 4095.0 << false;
         QTest::newRow("low end clamped") << 10.0 << 4000.0 << 4.5 << 19.9 << 4.0 << 20.0 << 0.0 << 4026.0 << false;
     }
