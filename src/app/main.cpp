@@ -13,9 +13,9 @@
 
 int main(int argc, char *argv[])
 {
-    // The help window's embedded browser shares graphics contexts with the
-    // windows; this must be set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would load the graphics driver
+    // into every start. LoadHelpForm() creates the browser's shared context
+    // when the help is first opened.
     TApplication Application(argc, argv);
     TApplication::setOrganizationName(QStringLiteral("Velmor"));
     TApplication::setApplicationName(QStringLiteral("Velmor"));
@@ -45,10 +45,14 @@ int main(int argc, char *argv[])
         RegisterWorkingWindows(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
-        // Maximized; the geometry also fills the screen where no window
-        // manager maximizes.
-        if (const QScreen *Screen = QGuiApplication::primaryScreen())
-            Form.setGeometry(Screen->availableGeometry());
+        // Maximized. The normal state, to which the user may restore it,
+        // lies well inside the screen so that its frame and title bar are on
+        // it too.
+        if (const QScreen *Screen = QGuiApplication::primaryScreen()) {
+            const QRect Available = Screen->availableGeometry();
+            Form.resize(Available.size() * 4 / 5);
+            Form.move(Available.center() - Form.rect().center());
+        }
         Form.showMaximized();
         return TApplication::exec();
     } catch (...) {

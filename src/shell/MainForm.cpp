@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -904,22 +905,43 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
     }
 }
 
-// The main window's placement from the options; values that are missing or
-// not whole numbers leave it where it is.
+// The main window's placement from the options. Values that are missing or
+// not whole numbers leave it where and as it is (a new work file has none, and
+// the program starts maximized). A saved place is kept on the screen, frame
+// and title bar included, so that a file from a larger screen, or one saved
+// while the window overlapped the screen's edge, still gives a usable window.
 void TMainForm::TPrivate::RestorePlacement()
 {
     if (Configuration->MainFormMaximized->IsSetYes()) {
         q->showMaximized();
         return;
     }
-    if (q->isMaximized() || q->isMinimized())
-        q->showNormal();
     const std::optional<int> Left = PixelOption(Configuration->MainFormLeft);
     const std::optional<int> Top = PixelOption(Configuration->MainFormTop);
     const std::optional<int> Width = PixelOption(Configuration->MainFormWidth);
     const std::optional<int> Height = PixelOption(Configuration->MainFormHeight);
-    if (Left && Top && Width && Height && *Width > 0 && *Height > 0)
-        q->setGeometry(*Left, *Top, *Width, *Height);
+    if (!(Left && Top && Width && Height && *Width > 0 && *Height > 0))
+        return;
+    if (q->isMaximized() || q->isMinimized())
+        q->showNormal();
+    QRect Place(*Left, *Top, *Width, *Height);
+    if (const QScreen *Screen = q->screen()) {
+        // The frame's widths are known once the window manager framed it.
+        const QMargins Frame(q->geometry().left() - q->frameGeometry().left(),
+                             q->geometry().top() - q->frameGeometry().top(),
+                             q->frameGeometry().right() - q->geometry().right(),
+                             q->frameGeometry().bottom() - q->geometry().bottom());
+        Place = FitOnScreen(Place, Screen->availableGeometry().marginsRemoved(Frame));
+    }
+    q->setGeometry(Place);
+}
+
+QRect FitOnScreen(const QRect &APlace, const QRect &AnArea)
+{
+    QRect Place(APlace.topLeft(), APlace.size().boundedTo(AnArea.size()));
+    Place.moveLeft(qBound(AnArea.left(), Place.left(), AnArea.right() - Place.width() + 1));
+    Place.moveTop(qBound(AnArea.top(), Place.top(), AnArea.bottom() - Place.height() + 1));
+    return Place;
 }
 
 void TMainForm::TPrivate::OpenChildForm(TChildFormKind AKind)

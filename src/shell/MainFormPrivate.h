@@ -94,6 +94,8 @@ struct TMainForm::TPrivate {
     QString ChooseSaveFile();
 };
 
+// APlace moved, and shrunk where it is larger, to lie wholly inside AnArea.
+QRect FitOnScreen(const QRect &APlace, const QRect &AnArea);
 // A window's open flag option.
 TStringParameter *ChildFormOpenOption(TChildFormKind AKind);
 // The command's hint: the part before "|" is the tool tip, the part after it

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -673,6 +674,35 @@ private slots:
         Configuration->SaveToFile(Name);
         Configuration->LoadFromFile(Name);
         QCOMPARE(FForm->geometry(), QRect(20, 20, 500, 300));
+    }
+
+    // A work file without a placement (a new one) leaves the started window
+    // maximized; a place beyond the screen's edges is brought onto it.
+    void placementStaysOnScreen()
+    {
+        FForm->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        Configuration->LoadFromFile(WorkFile(QStringLiteral("new.trs")));
+        QVERIFY(FForm->isMaximized());
+
+        const QRect Available = FForm->screen()->availableGeometry();
+        Configuration->LoadFromFile(WorkFile(
+            QStringLiteral("large.trs"),
+            {QStringLiteral("MainForm Left = -20"), QStringLiteral("MainForm Top = -30"),
+             QStringLiteral("MainForm Width = %1").arg(Available.width() + 200),
+             QStringLiteral("MainForm Height = %1").arg(Available.height() + 100)}));
+        QVERIFY(!FForm->isMaximized());
+        QVERIFY2(Available.contains(FForm->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
+            FForm->frameGeometry().x()).arg(FForm->frameGeometry().y()).arg(FForm->frameGeometry().width()).arg(
+            FForm->frameGeometry().height())));
+
+        Configuration->LoadFromFile(WorkFile(
+            QStringLiteral("right.trs"),
+            {QStringLiteral("MainForm Left = %1").arg(Available.right() - 100), QStringLiteral("MainForm Top = 40"),
+             QStringLiteral("MainForm Width = 300"), QStringLiteral("MainForm Height = 200")}));
+        QCOMPARE(FForm->geometry().size(), QSize(300, 200));
+        QCOMPARE(FForm->geometry().top(), 40);
+        QVERIFY(Available.contains(FForm->frameGeometry()));
     }
 
     void childFormProtocol()
