@@ -549,7 +549,10 @@ void TMainForm::UpdateContent()
 
     const bool ManualMode = Configuration->ManualModeEnabled->IsSetYes();
     AutoModeAction->setEnabled(ManualMode);
-    OutputSetAction->setEnabled(ManualMode);
+    // The calibration window's state decides while it is open: setting the
+    // output needs a usable calibration range.
+    const TOutputCalibrationFormBase *Calibration = OutputCalibrationForm();
+    OutputSetAction->setEnabled(ManualMode && (!Calibration || Calibration->State() != fsInitial));
     OutputCalibrationFormAction->setEnabled(ManualMode);
     if (!ManualMode && d->Forms[cfOutputCalibration])
         d->Forms[cfOutputCalibration]->close();

@@ -177,7 +177,9 @@ private slots:
         Start();
         Configuration->ManualModeEnabled->SetYes();
         FForm->OutputCalibrationFormAction->trigger();
-        QVERIFY(FForm->OutputCalibrationForm());
+        auto *CalibrationForm = static_cast<TTestCalibrationForm *>(FForm->OutputCalibrationForm());
+        QVERIFY(CalibrationForm);
+        CalibrationForm->SetState(fsNormal);
 
         const auto Switch = [](TStringParameter *AParameter, bool AOn) {
             if (AOn)
@@ -194,6 +196,13 @@ private slots:
         QCOMPARE(FForm->OutputCalibrationFormAction->isEnabled(), manualMode);
         QCOMPARE(FForm->OutputCalibrateAction->isVisible(), calibration);
         QCOMPARE(FForm->LoadOutputCalibrationFromTransmitterAction->isVisible(), fineAdjustment);
+        if (manualMode) {
+            // Without a usable calibration range the output cannot be set,
+            // also after a refresh of the main window.
+            CalibrationForm->SetState(fsInitial);
+            FForm->UpdateContent();
+            QVERIFY(!FForm->OutputSetAction->isEnabled());
+        }
         // Without manual mode the calibration window closes.
         QTRY_COMPARE(FForm->OutputCalibrationForm() != nullptr, manualMode);
     }
