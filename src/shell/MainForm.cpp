@@ -1031,6 +1031,6 @@ void TMainForm::NewVersionFound(const QString &ALastVersion)
 {
     const QString Text =
         FormatText(MainForm_NewerVersionFound, {QStringLiteral(VELMOR_VERSION), ALastVersion});
-    if (Dialogs().Confirm(Text, TShellDialogs::dbOkCancel) == TShellDialogs::daOk)
+    if (Dialogs().Confirm(Text, TShellDialogs::dbOkCancel, TShellDialogs::dkInformation) == TShellDialogs::daOk)
         ShowHelp(QStringLiteral(VELMOR_WEBSITE));
 }

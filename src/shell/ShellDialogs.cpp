@@ -23,7 +23,7 @@ QWidget *DialogParent()
 // Message boxes and file dialogs of the platform.
 class TWidgetDialogs : public TShellDialogs {
 public:
-    TAnswer Confirm(const QString &AText, TButtons AButtons) override
+    TAnswer Confirm(const QString &AText, TButtons AButtons, TKind AKind) override
     {
         QMessageBox::StandardButtons Buttons;
         QMessageBox::StandardButton Escape;
@@ -42,7 +42,7 @@ public:
             Escape = QMessageBox::Cancel;
             break;
         }
-        QMessageBox Box(AButtons == dbOkCancel ? QMessageBox::Information : QMessageBox::Question,
+        QMessageBox Box(AKind == dkInformation ? QMessageBox::Information : QMessageBox::Question,
                         QApplication::applicationDisplayName(), PlainText(AText), Buttons, DialogParent());
         Box.setEscapeButton(Escape);
         switch (Box.exec()) {
@@ -62,9 +62,10 @@ public:
         QMessageBox::information(DialogParent(), QApplication::applicationDisplayName(), PlainText(AText));
     }
 
-    void ShowError(const QString &AText) override
+    void ShowError(const QString &AText, TErrorButton AButton) override
     {
-        QMessageBox::critical(DialogParent(), QApplication::applicationDisplayName(), PlainText(AText));
+        QMessageBox::critical(DialogParent(), QApplication::applicationDisplayName(), PlainText(AText),
+                              AButton == ebCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     }
 
     QString ChooseOpenFile(const QString &ATitle, const QString &AFolder, const QString &AFilter,

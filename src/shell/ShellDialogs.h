@@ -10,15 +10,20 @@ class TShellDialogs {
 public:
     enum TAnswer { daYes, daNo, daCancel, daOk };
     enum TButtons { dbYesNo, dbYesNoCancel, dbOkCancel };
+    // The box's icon: a question, or a piece of news offered with a choice.
+    enum TKind { dkQuestion, dkInformation };
+    // The single button of an error box: OK, or Cancel where the error ends
+    // what the user had started.
+    enum TErrorButton { ebOk, ebCancel };
 
     virtual ~TShellDialogs() = default;
 
     // A question; closing the box answers daCancel (daNo for dbYesNo).
-    virtual TAnswer Confirm(const QString &AText, TButtons AButtons) = 0;
+    virtual TAnswer Confirm(const QString &AText, TButtons AButtons, TKind AKind = dkQuestion) = 0;
     // Information with an OK button.
     virtual void Inform(const QString &AText) = 0;
-    // An error with a single button (OK, or Cancel where a Part wants it).
-    virtual void ShowError(const QString &AText) = 0;
+    // An error with a single button.
+    virtual void ShowError(const QString &AText, TErrorButton AButton = ebOk) = 0;
     // File and folder choices; an empty result means cancelled. AFilter in
     // Qt's form, for example "Transmitter (*.trs)".
     virtual QString ChooseOpenFile(const QString &ATitle, const QString &AFolder, const QString &AFilter,

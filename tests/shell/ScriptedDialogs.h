@@ -22,6 +22,7 @@ public:
     QStringList Questions;
     QStringList Informations;
     QStringList Errors;
+    QList<TErrorButton> ErrorButtons;
     // One entry per file dialog: its title, folder and proposed name.
     struct TFileDialog {
         QString Title, Folder, Filter, ProposedName;
@@ -30,7 +31,7 @@ public:
     QList<TFileDialog> FileDialogs;
     QList<QUrl> OpenedUrls;
 
-    TAnswer Confirm(const QString &AText, TButtons AButtons) override
+    TAnswer Confirm(const QString &AText, TButtons AButtons, TKind) override
     {
         Questions.append(AText);
         if (!Answers.isEmpty())
@@ -38,7 +39,11 @@ public:
         return AButtons == dbYesNo ? daNo : daCancel;
     }
     void Inform(const QString &AText) override { Informations.append(AText); }
-    void ShowError(const QString &AText) override { Errors.append(AText); }
+    void ShowError(const QString &AText, TErrorButton AButton) override
+    {
+        Errors.append(AText);
+        ErrorButtons.append(AButton);
+    }
     QString ChooseOpenFile(const QString &ATitle, const QString &AFolder, const QString &AFilter,
                            const QString &AProposedName) override
     {

@@ -24,13 +24,17 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,6 +58,8 @@ QByteArray ReadFile(const QString &AFileName)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class TMainFormTest : public QObject {
     Q_OBJECT
@@ -949,6 +955,51 @@ private slots:
         QTRY_COMPARE(FDialogs->Errors.size(), 1);
         QCOMPARE(FDialogs->Errors.first(), QStringLiteral("Configuration form is not existed."));
         QVERIFY(FForm->isVisible());
+    }
+
+    // The program's own message boxes: icon and buttons of each kind.
+    void messageBoxes_data()
+    {
+        using D = TShellDialogs;
+        QTest::addColumn<std::function<void()>>("show");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("question") << std::function<void()>([] { Dialogs().Confirm(QStringLiteral("?"), D::dbOkCancel); })
+                                  << int(QMessageBox::Question) << int(QMessageBox::Ok | QMessageBox::Cancel);
+        QTest::newRow("news with a choice")
+            << std::function<void()>([] { Dialogs().Confirm(QStringLiteral("!"), D::dbOkCancel, D::dkInformation); })
+            << int(QMessageBox::Information) << int(QMessageBox::Ok | QMessageBox::Cancel);
+        QTest::newRow("yes no cancel")
+            << std::function<void()>([] { Dialogs().Confirm(QStringLiteral("?"), D::dbYesNoCancel); })
+            << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QTest::newRow("error") << std::function<void()>([] { Dialogs().ShowError(QStringLiteral("x")); })
+                               << int(QMessageBox::Critical) << int(QMessageBox::Ok);
+        QTest::newRow("error ending an operation")
+            << std::function<void()>([] { Dialogs().ShowError(QStringLiteral("x"), D::ebCancel); })
+            << int(QMessageBox::Critical) << int(QMessageBox::Cancel);
+    }
+
+    void messageBoxes()
+    {
+        QFETCH(std::function<void()>, show);
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        Start();
+        SetDialogs(nullptr);
+        const auto Restore = qScopeGuard([this] { SetDialogs(FDialogs.get()); });
+        int ShownIcon = -1;
+        int ShownButtons = -1;
+        QTimer::singleShot(0, [&] {
+            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!Box)
+                return;
+            ShownIcon = Box->icon();
+            ShownButtons = int(Box->standardButtons());
+            Box->reject();
+        });
+        show();
+        QCOMPARE(ShownIcon, icon);
+        QCOMPARE(ShownButtons, buttons);
     }
 };
 
