@@ -98,7 +98,7 @@ private:
     {
         xcb_intern_atom_reply_t *Reply = xcb_intern_atom_reply(
             FConnection, xcb_intern_atom(FConnection, 0, uint16_t(strlen(AName)), AName), nullptr);
-        const xcb_atom_t Result = Reply ? Reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t Result = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(Reply);
         return Result;
     }
