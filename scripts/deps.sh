@@ -11,6 +11,8 @@ PACKAGES=(
   # the SVG icon engine that draws the tool-bar pictures at any scaling
   libqt6svg6
   qt6-webengine-dev qt6-webengine-dev-tools libgl-dev libcpp-httplib-dev
+  # the toolkit's own texts (standard buttons, file dialogs) in Bulgarian
+  qt6-translations-l10n
   # fonts with Cyrillic glyphs, a display for the program and for screenshots
   fonts-dejavu-core xvfb xauth
   # the start-up benchmark watches windows appear on the X display

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -601,7 +602,23 @@ void TMainForm::UpdateResources()
 void TMainForm::UpdateLanguage()
 {
     SelectLanguage(Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString());
+    d->SelectToolkitLanguage();
     UpdateResources();
+}
+
+// The toolkit's translation for the language the work file names, from the
+// system's Qt translations; where it is not installed the toolkit's texts
+// stay English and the program goes on. Like the program's own texts, a
+// language not known leaves them as they are.
+void TMainForm::TPrivate::SelectToolkitLanguage()
+{
+    const QString Language = Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString();
+    if (Language != LanguageID[0] && Language != LanguageID[1])
+        return;
+    QCoreApplication::removeTranslator(&ToolkitTexts);
+    if (Language == LanguageID[1] &&
+        ToolkitTexts.load(QStringLiteral("qtbase_bg"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&ToolkitTexts);
 }
 
 bool TMainForm::event(QEvent *AnEvent)

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <array>
 #include <memory>
 
@@ -39,6 +40,9 @@ struct TMainForm::TPrivate {
     TComPort OwnComPort;
     TSerialLine *ComPort = nullptr;
     QTimer Timer1;
+    // The toolkit's own texts (standard buttons, file dialogs) in the
+    // selected language; installed only for a language other than English.
+    QTranslator ToolkitTexts;
     bool ComPortLocked = false;
 
     std::array<TChildForm *, ChildFormKindCount> Forms{};
@@ -69,6 +73,7 @@ struct TMainForm::TPrivate {
     void ApplicationStartMessage();
 
     void UpdateCaption();
+    void SelectToolkitLanguage();
     void ComPortBeforeOpen();
     void ComPortAfterClose();
     void ConfigurationMenuClick();

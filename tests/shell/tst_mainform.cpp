@@ -18,14 +18,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -945,6 +948,30 @@ private slots:
         QCOMPARE(Form->ResourceUpdates, Before + 1);
         // The language switch grabbed the windows first.
         QVERIFY(Configuration->ConfigurationFormOpen->IsSetYes());
+    }
+
+    // The toolkit's standard buttons and dialogs speak the selected language
+    // where the system has the toolkit's translation.
+    void languageSwitchReachesToolkitTexts()
+    {
+        Start();
+        const QString Cancel = QStringLiteral("Cancel");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), Cancel);
+        if (!QFileInfo::exists(
+                QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_bg.qm"))))
+            QSKIP("The toolkit's Bulgarian translation is not installed");
+        Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+        FForm->OptionsFormLanguageChange();
+        const QString Bulgarian = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        QVERIFY(Bulgarian != Cancel);
+        QVERIFY2(Bulgarian.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(Bulgarian));
+        // Back to English, and a second switch finds the translation again.
+        Configuration->Language->SetValue(QStringLiteral("english"));
+        FForm->OptionsFormLanguageChange();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), Cancel);
+        Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+        FForm->OptionsFormLanguageChange();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), Bulgarian);
     }
 
     void errorsFromEventsAreShown()
