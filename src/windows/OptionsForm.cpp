@@ -206,7 +206,9 @@ TOptionsForm::TOptionsForm()
     WorkFolderEdit->setEnabled(false);
     WorkFolderButton = new QPushButton(QStringLiteral("&..."));
     WorkFolderButton->setObjectName(QStringLiteral("WorkFolderButton"));
-    ClearWorkFolderButton = new QPushButton(QStringLiteral("&x"));
+    // No accelerator: Alt+X ends the program, and a stray key must not clear
+    // the folder.
+    ClearWorkFolderButton = new QPushButton(QStringLiteral("x"));
     ClearWorkFolderButton->setObjectName(QStringLiteral("ClearWorkFolderButton"));
     for (QPushButton *button : {WorkFolderButton, ClearWorkFolderButton})
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);

@@ -1,0 +1,165 @@
+// The keyboard accelerators of every working window, in both languages: the
+// underlined letters of a window's labels, buttons and groups, the main
+// window's menu letters and its command shortcuts all act in the same
+// window, so any two alike make the key do nothing (Qt reports the key as
+// ambiguous). Alt+X must end the program whatever window is open.
+
+#include "ShellFixture.h"
+
+#include "ConfigurationForm.h"
+#include "OutputCalibrationForm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+struct TFixture : TShellFixture {
+    TFixture()
+    {
+        Form->SetChildFormFactory(cfConfiguration, [] { return new TConfigurationForm; });
+        Form->SetChildFormFactory(cfOutputCalibration, [] { return new TOutputCalibrationForm; });
+        // Every control of the windows shown: the calibration window and its
+        // fine adjustment exist only while permitted.
+        Configuration->ManualModeEnabled->SetYes();
+        Configuration->CalibrationEnabled->SetYes();
+        Configuration->FineAdjustmentEnabled->SetYes();
+        Configuration->SetModified(false);
+    }
+
+    // The main window shown in ALanguage with the working window AKind open.
+    QWidget *Open(const QString &ALanguage, int AKind)
+    {
+        Configuration->Language->SetValue(ALanguage);
+        Form->UpdateLanguage();
+        Configuration->SetModified(false);
+        Form->show();
+        Form->activateWindow();
+        if (!QTest::qWaitForWindowActive(Form.get()))
+            return nullptr;
+        QAction *const OpenActions[] = {Form->ConfigurationFormAction, Form->OutputCalibrationFormAction,
+                                        Form->OptionsFormAction, Form->MonitorFormAction};
+        OpenActions[AKind]->trigger();
+        return Form->ChildForm(TChildFormKind(AKind));
+    }
+};
+
+// Who holds a key, for the failure message.
+using TKeyOwners = QMultiMap<QKeySequence, QString>;
+
+void AddMnemonic(TKeyOwners &AnOwners, const QString &AText, const QString &AnOwner)
+{
+    const QKeySequence Key = QKeySequence::mnemonic(AText);
+    if (!Key.isEmpty())
+        AnOwners.insert(Key, AnOwner + QLatin1String(" \"") + AText + QLatin1Char('"'));
+}
+
+// The keys that act while AForm is the active working window.
+TKeyOwners Keys(TMainForm &AMainForm, QWidget *AForm)
+{
+    TKeyOwners Owners;
+    for (QAction *Action : AMainForm.menuBar()->actions())
+        AddMnemonic(Owners, Action->text(), QStringLiteral("menu"));
+    QSet<QAction *> Seen;
+    for (QAction *Action : AMainForm.findChildren<QAction *>()) {
+        if (Seen.contains(Action) || Action->menu())
+            continue;
+        Seen.insert(Action);
+        for (const QKeySequence &Key : Action->shortcuts())
+            Owners.insert(Key, QLatin1String("command ") + Action->objectName());
+    }
+    // Hidden controls take no key.
+    for (QWidget *Widget : AForm->findChildren<QWidget *>()) {
+        if (!Widget->isVisibleTo(AForm))
+            continue;
+        const QString Name = Widget->objectName();
+        if (auto *Label = qobject_cast<QLabel *>(Widget); Label && Label->buddy())
+            AddMnemonic(Owners, Label->text(), Name);
+        else if (auto *Button = qobject_cast<QAbstractButton *>(Widget))
+            AddMnemonic(Owners, Button->text(), Name);
+        else if (auto *Group = qobject_cast<QGroupBox *>(Widget))
+            AddMnemonic(Owners, Group->title(), Name);
+    }
+    return Owners;
+}
+
+} // namespace
+
+class TestAccelerators : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { CreateFlags(); }
+
+    void unique_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("kind");
+        for (const QString &Language : {QStringLiteral("english"), QStringLiteral("bulgarian")}) {
+            const auto Row = [&](const char *AName, TChildFormKind AKind) {
+                QTest::addRow("%s %s", qPrintable(Language), AName) << Language << int(AKind);
+            };
+            Row("configuration", cfConfiguration);
+            Row("calibration", cfOutputCalibration);
+            Row("options", cfOptions);
+            Row("monitor", cfMonitor);
+        }
+    }
+
+    // No key is claimed twice, and Alt+X belongs to the exit command alone.
+    void unique()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, kind);
+        TFixture Shell;
+        QWidget *Window = Shell.Open(language, kind);
+        QVERIFY(Window);
+
+        const TKeyOwners Owners = Keys(*Shell.Form, Window);
+        QVERIFY(Owners.size() > 5);
+        // A command sharing its key with a letter does nothing at all.
+        QStringList Commands, Letters;
+        for (const QKeySequence &Key : Owners.uniqueKeys()) {
+            const QStringList Holders = Owners.values(Key);
+            if (Holders.size() < 2)
+                continue;
+            const bool Command = std::any_of(Holders.begin(), Holders.end(), [](const QString &AHolder) {
+                return AHolder.startsWith(QLatin1String("command "));
+            });
+            (Command ? Commands : Letters) << Key.toString() + QLatin1String(": ") + Holders.join(QLatin1String(", "));
+        }
+        QVERIFY2(Commands.isEmpty(), qPrintable(Commands.join(QLatin1String("; "))));
+        QCOMPARE(Owners.value(QKeySequence(QStringLiteral("Alt+X"))),
+                 QStringLiteral("command ApplicationExitAction"));
+        // Two letters alike only take turns at each press; still a fault.
+        QEXPECT_FAIL("english options", "letters shared with the menu bar and the language label", Continue);
+        QEXPECT_FAIL("bulgarian options", "И, К, П, Р, С and Ф each name several check boxes, labels or menus",
+                     Continue);
+        QEXPECT_FAIL("bulgarian configuration", "Г, Д, К and Т each name two labels or a label and the menu", Continue);
+        QVERIFY2(Letters.isEmpty(), qPrintable(Letters.join(QLatin1String("; "))));
+    }
+
+    // Alt+X reaches the exit command from inside each working window.
+    void altXExits_data() { unique_data(); }
+    void altXExits()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, kind);
+        TFixture Shell;
+        QWidget *Window = Shell.Open(language, kind);
+        QVERIFY(Window);
+        QWidget *Focus = QApplication::focusWidget();
+        QVERIFY(Focus && Window->isAncestorOf(Focus));
+
+        QSignalSpy Exits(Shell.Form->ApplicationExitAction, &QAction::triggered);
+        QTest::keyClick(Focus, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(Exits.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAccelerators)
+#include "tst_accelerators.moc"
