@@ -193,9 +193,15 @@ void TBatchCommunicationProcess::SetTransmitterAutoMode()
 
 void TBatchCommunicationProcess::PV()
 {
-    // The display needs the input's range and unit: read the configuration
-    // first when no reading stands.
-    if (!Configuration->ProcessValue->IsSetValue())
+    // The display needs the input's range and unit: polling that starts
+    // without a reading reads the configuration first. Once a chain polls,
+    // the configuration is known; a reading that failed and left no value
+    // does not read it again, which would ask about unsaved changes in the
+    // middle of polling and, with the transmitter still silent, end polling
+    // with an error. (Polling is requested only while its command is
+    // checked.)
+    const bool polling = IsActive() && FProcessType == lcsPV;
+    if (!polling && !Configuration->ProcessValue->IsSetValue())
         Request({lcsLoadConfiguration});
     Request({lcsPV});
 }

@@ -355,30 +355,63 @@ private Q_SLOTS:
         QVERIFY(!f.Transmitter.Requests.contains(QStringLiteral("p.v")));
     }
 
-    void failedReadKeepsPollingWhenSuppressed()
+    // Suppressed failures while the configuration holds unsaved changes:
+    // polling goes on through several unanswered readings without reading
+    // the configuration again, so nothing is asked and no error ends it.
+    void failedReadsKeepPollingWhenSuppressed()
     {
         TFixture f;
         Configuration->SuppressInDataAcquisition->SetYes();
-        int reads = 0;
+        // A reading is sent three times before it counts as failed.
+        constexpr int SendsPerReading = 3;
+        int sends = 0;
+        QList<bool> valueBefore;
         f.Transmitter.OnRequest = [&](const QString &ARequest) {
             if (ARequest != QLatin1String("p.v"))
                 return;
-            ++reads;
-            // Every send of the second reading goes unanswered.
-            if (reads == 2)
-                f.Transmitter.SilentWrites = 3;
-            if (reads == 6)
+            valueBefore << Configuration->ProcessValue->IsSetValue();
+            ++sends;
+            if (sends == 2) {
+                // The user edits the configuration while polling runs and
+                // wants to be asked before a read overwrites it.
+                Configuration->SuppressTransmitterLoadChangeConfirmation->ClearValue();
+                Configuration->Gradient->SetNumber(7);
+            }
+            // Then the transmitter falls silent for three whole readings.
+            if (sends >= 2 && sends < 2 + 3 * SendsPerReading)
+                f.Transmitter.SilentWrites = 1;
+            if (sends == 14)
                 f.Form->PVAction->trigger();
         };
+        // Started without a reading: the configuration comes first.
+        QVERIFY(!Configuration->ProcessValue->IsSetValue());
         f.Form->PVAction->trigger();
         QVERIFY(f.WaitIdle());
 
-        QVERIFY(f.Dialogs.Errors.isEmpty());
-        QCOMPARE(reads, 6);
-        // The failed reading cleared the value: the configuration is read
-        // again before polling goes on.
-        QCOMPARE(f.Transmitter.Count(LoadLines().first()), 2);
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(14, QStringLiteral("p.v")));
+        // The first failed reading cleared the value; the first one answered
+        // after the silence brought it back.
+        const QList<bool> sentWithValue = QList<bool>{false} + QList<bool>(SendsPerReading, true) +
+                                          QList<bool>(2 * SendsPerReading + 1, false) + QList<bool>(3, true);
+        QCOMPARE(valueBefore, sentWithValue);
+        QVERIFY(Configuration->Modified());
         QVERIFY(!f.Transmitter.Line.Connected());
+
+        // Polling started anew without a reading reads the configuration
+        // first again, and so asks about the unsaved changes.
+        f.Transmitter.Requests.clear();
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest == QLatin1String("p.v") && f.Transmitter.Count(ARequest) == 2)
+                f.Form->PVAction->trigger();
+        };
+        f.Dialogs.Answers = {TShellDialogs::daNo};
+        f.Form->PVAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_ConfigurationModified});
+        QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(2, QStringLiteral("p.v")));
+        QVERIFY(f.Dialogs.Errors.isEmpty());
     }
 
     void lostLineEndsPollingEvenWhenSuppressed()

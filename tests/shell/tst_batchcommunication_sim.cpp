@@ -231,8 +231,12 @@ private Q_SLOTS:
         QTest::newRow("one request missed: sent again") << QByteArray("silent 1") << false;
         QTest::newRow("noise before answers") << QByteArray("garbage 3") << false;
         QTest::newRow("a whole reading missed, suppressed") << QByteArray("silent 3") << true;
+        QTest::newRow("three whole readings missed, suppressed") << QByteArray("silent 9") << true;
     }
 
+    // Polling goes on through the fault with unsaved changes in the
+    // configuration: the configuration is read once, when polling starts
+    // without a reading, so nothing is asked in between.
     void pollingSurvivesFaults()
     {
         QFETCH(QByteArray, fault);
@@ -244,10 +248,22 @@ private Q_SLOTS:
 
         f.Form->PVAction->trigger();
         QVERIFY(f.WaitForMore(pv, 3));
+        // Started without a reading: the configuration came right before it.
+        const QStringList started = f.Simulator.Requests();
+        QCOMPARE(started.mid(started.indexOf(pv) - LoadLines().size(), LoadLines().size()), LoadLines());
+        // The user edits the configuration and wants to be asked before a
+        // read overwrites it.
+        Configuration->SuppressTransmitterLoadChangeConfirmation->ClearValue();
+        Configuration->Gradient->SetNumber(7);
         QCOMPARE(f.Simulator.Command(fault), QByteArray("ok"));
-        QVERIFY(f.WaitForMore(pv, 8));
+        QVERIFY(f.WaitForMore(pv, 12));
         QVERIFY(f.Form->PVAction->isChecked());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QCOMPARE(f.Requests(LoadLines().first()), 1);
+        // Readings come back after the fault.
+        QVERIFY(Configuration->ProcessValue->IsSetValue());
+        QVERIFY(Configuration->Modified());
 
         f.Form->PVAction->trigger();
         QVERIFY(f.WaitIdle());
