@@ -604,6 +604,12 @@ void TMainForm::UpdateLanguage()
     SelectLanguage(Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString());
     d->SelectToolkitLanguage();
     UpdateResources();
+    // A work file's language is applied after the file has loaded: its
+    // missing-port notice is repeated in that language.
+    if (!d->MissingPort.isEmpty()) {
+        d->ShowMissingPort();
+        d->MissingPort.clear();
+    }
 }
 
 // The toolkit's translation for the language the work file names, from the
@@ -906,8 +912,15 @@ static bool PortPresent(const QString &APortName)
 void TMainForm::TPrivate::ConfigurationFileLoad()
 {
     SerialPortList.SetDontUseSetupAPI(Configuration->UseDOSNames->IsSetYes());
-    if (Configuration->ComPort->IsSetValue() && !PortPresent(Configuration->ComPort->Value()))
+    // A port the work file names but this computer lacks is cleared; the
+    // technician is told which one, so that the next operation's complaint
+    // about no port comes as no surprise.
+    MissingPort.clear();
+    if (Configuration->ComPort->IsSetValue() && !PortPresent(Configuration->ComPort->Value())) {
+        MissingPort = Configuration->ComPort->Value();
         Configuration->ComPort->ClearValue();
+        ShowMissingPort();
+    }
     RestorePlacement();
     q->UpdateContent();
     for (TChildFormKind Kind : ChildFormOrder) {
@@ -923,6 +936,11 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
             Form->close();
         }
     }
+}
+
+void TMainForm::TPrivate::ShowMissingPort()
+{
+    q->SetStatusText(QStringLiteral("<color>red</color>") + FormatText(MainForm_PortMissingStr, {MissingPort}));
 }
 
 // The main window's placement from the options. Values that are missing or

@@ -43,6 +43,9 @@ struct TMainForm::TPrivate {
     // The toolkit's own texts (standard buttons, file dialogs) in the
     // selected language; installed only for a language other than English.
     QTranslator ToolkitTexts;
+    // The port the work file just loaded named but this computer lacks,
+    // until the file's language has been applied.
+    QString MissingPort;
     bool ComPortLocked = false;
 
     std::array<TChildForm *, ChildFormKindCount> Forms{};
@@ -74,6 +77,7 @@ struct TMainForm::TPrivate {
 
     void UpdateCaption();
     void SelectToolkitLanguage();
+    void ShowMissingPort();
     void ComPortBeforeOpen();
     void ComPortAfterClose();
     void ConfigurationMenuClick();

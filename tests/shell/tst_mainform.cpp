@@ -15,6 +15,7 @@
 #include "SimulatorProcess.h"
 #include "StatusPanel.h"
 #include "TestForms.h"
+#include "TextTools.h"
 
 #include <QAction>
 #include <QDir>
@@ -394,6 +395,22 @@ private slots:
         Configuration->SetModified(false);
         FForm.reset();
         QCOMPARE(RememberedWorkFile(), Name);
+    }
+
+    // A work file naming a port this computer lacks: the port is cleared and
+    // the technician told which one, in the file's language.
+    void missingPortIsReported()
+    {
+        const QString Name = WorkFile(QStringLiteral("elsewhere.trs"),
+                                      {QStringLiteral("Language = bulgarian"),
+                                       QStringLiteral("Communication Port = COM250")});
+        RememberWorkFile(Name);
+        Start();
+        QVERIFY(!Configuration->ComPort->IsSetValue());
+        QVERIFY(MainForm_PortMissingStr.contains(QStringLiteral("порт")));
+        QCOMPARE(FForm->StatusText(),
+                 QStringLiteral("<color>red</color>") + FormatText(MainForm_PortMissingStr, {QStringLiteral("COM250")}));
+        QVERIFY(FForm->StatusText().contains(QStringLiteral("COM250")));
     }
 
     void secondCopyDoesNotLoad()
