@@ -133,12 +133,9 @@ void TDigitalEdit::keyPressEvent(QKeyEvent *AnEvent)
         QLineEdit::keyPressEvent(AnEvent);
         return;
     }
-    // The keypad's decimal key types "," in some keyboard layouts; numbers
-    // are always written with ".".
+    // The filter may type another character than the key's (the comma
+    // types the point).
     QChar Key = Typed.at(0);
-    if (Key == QLatin1Char(',') && AnEvent->modifiers().testFlag(Qt::KeypadModifier))
-        Key = QLatin1Char('.');
-
     const TEditText Before = EditText(this);
     TEditText After = Before;
     if (DigitalEditKeyPress(After, Key)) {

@@ -112,8 +112,10 @@ QString AppendMeasureUnit(const QString &AText, const QString &AMeasureUnitStrin
     return (AText.isEmpty() ? QStringLiteral("0") : AText) + AMeasureUnitString;
 }
 
-bool DigitalEditKeyPress(TEditText &AnEdit, QChar AKey)
+bool DigitalEditKeyPress(TEditText &AnEdit, QChar &AKey)
 {
+    if (AKey == QLatin1Char(','))
+        AKey = QLatin1Char('.');
     const bool Signed = AnEdit.Text.startsWith(QLatin1Char('-'));
     if (AKey == Backspace)
         return true;

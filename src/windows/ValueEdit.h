@@ -36,8 +36,10 @@ QString AppendMeasureUnit(const QString &AText, const QString &AMeasureUnitStrin
 // Returns whether the character goes on to the edit. A "-" never does: it
 // toggles the sign of AnEdit in place, moving the caret with the text and
 // keeping the selection length. Accepted are Backspace; "." once, and only
-// after a digit; a digit while the text holds fewer than four digits.
-bool DigitalEditKeyPress(TEditText &AnEdit, QChar AKey);
+// after a digit; a digit while the text holds fewer than four digits. The
+// comma is the decimal key of many keyboards: AKey comes back as the "."
+// it types, by the same rules.
+bool DigitalEditKeyPress(TEditText &AnEdit, QChar &AKey);
 
 // --- Stepping by the last written digit ------------------------------------
 // One unit of the last written digit up (NextNumber) or down (PrevNumber),

@@ -249,6 +249,11 @@ void TestConfigurationForm::keyFilter()
     Gradient->setText(QStringLiteral("7"));
     QTest::keyClick(Gradient, Qt::Key_Comma, Qt::KeypadModifier);
     QCOMPARE(Gradient->text(), QStringLiteral("7."));
+    // So does the comma key of the main keyboard.
+    Gradient->clear();
+    QTest::keyClicks(Gradient, QStringLiteral("1,5"));
+    QCOMPARE(Gradient->text(), QStringLiteral("1.5"));
+    Gradient->setText(QStringLiteral("7."));
     // Editing keys still work.
     QTest::keyClick(Gradient, Qt::Key_Backspace);
     QCOMPARE(Gradient->text(), QStringLiteral("7"));

@@ -96,37 +96,43 @@ void TestValueEdit::keyPress_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<TEditText>("after");
+    QTest::addColumn<QString>("typed"); // what goes on to the edit when accepted
 
     const QString Backspace(QChar(8));
-    QTest::newRow("backspace") << AtEnd("12") << Backspace << true << AtEnd("12");
-    QTest::newRow("backspace at 4 digits") << AtEnd("1234") << Backspace << true << AtEnd("1234");
+    QTest::newRow("backspace") << AtEnd("12") << Backspace << true << AtEnd("12") << Backspace;
+    QTest::newRow("backspace at 4 digits") << AtEnd("1234") << Backspace << true << AtEnd("1234") << Backspace;
 
-    QTest::newRow("minus makes negative") << AtEnd("12") << "-" << false << AtEnd("-12");
-    QTest::newRow("minus again makes positive") << AtEnd("-12") << "-" << false << AtEnd("12");
-    QTest::newRow("minus keeps selection") << Edit("12.5", 1, 2) << "-" << false << Edit("-12.5", 2, 2);
-    QTest::newRow("minus removed at caret 0") << Edit("-12", 0) << "-" << false << Edit("12", 0);
-    QTest::newRow("minus on empty") << Edit("", 0) << "-" << false << Edit("-", 1);
+    QTest::newRow("minus makes negative") << AtEnd("12") << "-" << false << AtEnd("-12") << "-";
+    QTest::newRow("minus again makes positive") << AtEnd("-12") << "-" << false << AtEnd("12") << "-";
+    QTest::newRow("minus keeps selection") << Edit("12.5", 1, 2) << "-" << false << Edit("-12.5", 2, 2) << "-";
+    QTest::newRow("minus removed at caret 0") << Edit("-12", 0) << "-" << false << Edit("12", 0) << "-";
+    QTest::newRow("minus on empty") << Edit("", 0) << "-" << false << Edit("-", 1) << "-";
 
-    QTest::newRow("point after digit") << AtEnd("12") << "." << true << AtEnd("12");
-    QTest::newRow("point between digits") << Edit("12", 1) << "." << true << Edit("12", 1);
-    QTest::newRow("point at start") << Edit("12", 0) << "." << false << Edit("12", 0);
-    QTest::newRow("point after sign") << Edit("-12", 1) << "." << false << Edit("-12", 1);
-    QTest::newRow("second point") << AtEnd("1.2") << "." << false << AtEnd("1.2");
-    QTest::newRow("point over selected point") << Edit("1.2", 1, 1) << "." << false << Edit("1.2", 1, 1);
-    QTest::newRow("point on empty") << Edit("", 0) << "." << false << Edit("", 0);
+    QTest::newRow("point after digit") << AtEnd("12") << "." << true << AtEnd("12") << ".";
+    QTest::newRow("point between digits") << Edit("12", 1) << "." << true << Edit("12", 1) << ".";
+    QTest::newRow("point at start") << Edit("12", 0) << "." << false << Edit("12", 0) << ".";
+    QTest::newRow("point after sign") << Edit("-12", 1) << "." << false << Edit("-12", 1) << ".";
+    QTest::newRow("second point") << AtEnd("1.2") << "." << false << AtEnd("1.2") << ".";
+    QTest::newRow("point over selected point") << Edit("1.2", 1, 1) << "." << false << Edit("1.2", 1, 1) << ".";
+    // The comma key types the point, by the same rules.
+    QTest::newRow("comma after digit") << AtEnd("12") << "," << true << AtEnd("12") << ".";
+    QTest::newRow("comma between digits") << Edit("12", 1) << "," << true << Edit("12", 1) << ".";
+    QTest::newRow("comma at start") << Edit("12", 0) << "," << false << Edit("12", 0) << ".";
+    QTest::newRow("comma after sign") << Edit("-12", 1) << "," << false << Edit("-12", 1) << ".";
+    QTest::newRow("comma after point") << AtEnd("1.2") << "," << false << AtEnd("1.2") << ".";
+    QTest::newRow("point on empty") << Edit("", 0) << "." << false << Edit("", 0) << ".";
 
-    QTest::newRow("digit") << AtEnd("12") << "3" << true << AtEnd("12");
-    QTest::newRow("fourth digit") << AtEnd("-1.23") << "4" << true << AtEnd("-1.23");
-    QTest::newRow("fifth digit") << AtEnd("1234") << "5" << false << AtEnd("1234");
-    QTest::newRow("fifth digit over selection") << Edit("1234", 0, 4) << "5" << false << Edit("1234", 0, 4);
-    QTest::newRow("digit before sign") << Edit("-12", 0) << "3" << false << Edit("-12", 0);
-    QTest::newRow("digit over selected sign") << Edit("-12", 0, 1) << "3" << true << Edit("-12", 0, 1);
+    QTest::newRow("digit") << AtEnd("12") << "3" << true << AtEnd("12") << "3";
+    QTest::newRow("fourth digit") << AtEnd("-1.23") << "4" << true << AtEnd("-1.23") << "4";
+    QTest::newRow("fifth digit") << AtEnd("1234") << "5" << false << AtEnd("1234") << "5";
+    QTest::newRow("fifth digit over selection") << Edit("1234", 0, 4) << "5" << false << Edit("1234", 0, 4) << "5";
+    QTest::newRow("digit before sign") << Edit("-12", 0) << "3" << false << Edit("-12", 0) << "3";
+    QTest::newRow("digit over selected sign") << Edit("-12", 0, 1) << "3" << true << Edit("-12", 0, 1) << "3";
 
-    QTest::newRow("letter") << AtEnd("12") << "a" << false << AtEnd("12");
-    QTest::newRow("comma") << AtEnd("12") << "," << false << AtEnd("12");
-    QTest::newRow("plus") << AtEnd("12") << "+" << false << AtEnd("12");
-    QTest::newRow("blank") << AtEnd("12") << " " << false << AtEnd("12");
-    QTest::newRow("exponent") << AtEnd("12") << "E" << false << AtEnd("12");
+    QTest::newRow("letter") << AtEnd("12") << "a" << false << AtEnd("12") << "a";
+    QTest::newRow("plus") << AtEnd("12") << "+" << false << AtEnd("12") << "+";
+    QTest::newRow("blank") << AtEnd("12") << " " << false << AtEnd("12") << " ";
+    QTest::newRow("exponent") << AtEnd("12") << "E" << false << AtEnd("12") << "E";
 }
 
 void TestValueEdit::keyPress()
@@ -135,8 +141,12 @@ void TestValueEdit::keyPress()
     QFETCH(QString, key);
     QFETCH(bool, accepted);
     QFETCH(TEditText, after);
+    QFETCH(QString, typed);
     TEditText Edit = before;
-    QCOMPARE(DigitalEditKeyPress(Edit, key.at(0)), accepted);
+    QChar Key = key.at(0);
+    QCOMPARE(DigitalEditKeyPress(Edit, Key), accepted);
+    if (accepted)
+        QCOMPARE(QString(Key), typed);
     QCOMPARE(Edit.Text, after.Text);
     QCOMPARE(Edit.SelStart, after.SelStart);
     QCOMPARE(Edit.SelLength, after.SelLength);
