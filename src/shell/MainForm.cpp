@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolBar>
 
 TMainForm *MainForm = nullptr;
@@ -304,7 +305,7 @@ void TMainForm::TPrivate::CreateActions()
                             q->HelpOptionsAction, q->HelpMonitorAction})
         connect(Action, &QAction::triggered, q, [this, Action] { HelpActionExecute(Action); });
 
-    connect(q->CascadeAction, &QAction::triggered, q, [this] { MdiArea->cascadeSubWindows(); });
+    connect(q->CascadeAction, &QAction::triggered, q, [this] { Cascade(); });
     connect(q->TileAction, &QAction::triggered, q, [this] { TileVertically(); });
     connect(q->RefreshAllAction, &QAction::triggered, q, [this] {
         for (TChildFormKind Kind : ChildFormOrder)
@@ -318,24 +319,89 @@ void TMainForm::TPrivate::CreateActions()
     connect(q->ApplicationExitAction, &QAction::triggered, q, &QWidget::close);
 }
 
-// The open windows side by side, each the full height of the area.
-void TMainForm::TPrivate::TileVertically()
+QList<QRect> TileRects(const QList<TTilePiece> &APieces, const QSize &AnArea)
+{
+    QList<QRect> Result(APieces.size());
+    // Fixed-size windows in columns from the left, each column as wide as its
+    // widest window.
+    int ColumnLeft = 0;
+    int ColumnWidth = 0;
+    int Top = 0;
+    for (qsizetype Index = 0; Index < APieces.size(); ++Index) {
+        const TTilePiece &Piece = APieces.at(Index);
+        if (!Piece.Fixed)
+            continue;
+        if (Top > 0 && Top + Piece.Size.height() > AnArea.height()) {
+            ColumnLeft += ColumnWidth;
+            ColumnWidth = 0;
+            Top = 0;
+        }
+        Result[Index] = QRect(QPoint(ColumnLeft, Top), Piece.Size);
+        Top += Piece.Size.height();
+        ColumnWidth = qMax(ColumnWidth, Piece.Size.width());
+    }
+    // The others share the width left, the full height, none narrower than
+    // it can be used at (the area scrolls where they do not fit).
+    const qsizetype Count = std::count_if(APieces.begin(), APieces.end(), [](const TTilePiece &APiece) {
+        return !APiece.Fixed;
+    });
+    int Left = ColumnLeft + ColumnWidth;
+    qsizetype Done = 0;
+    for (qsizetype Index = 0; Index < APieces.size(); ++Index) {
+        const TTilePiece &Piece = APieces.at(Index);
+        if (Piece.Fixed)
+            continue;
+        const int Width = qMax(Piece.MinimumWidth, (AnArea.width() - Left) / int(Count - Done));
+        Result[Index] = QRect(Left, 0, Width, AnArea.height());
+        Left += Width;
+        ++Done;
+    }
+    return Result;
+}
+
+QList<QMdiSubWindow *> TMainForm::TPrivate::ArrangedWindows(QMdiArea::WindowOrder AnOrder) const
 {
     QList<QMdiSubWindow *> Windows;
-    for (QMdiSubWindow *Window : MdiArea->subWindowList())
-        if (Window->isVisible() && !Window->isMinimized())
+    for (QMdiSubWindow *Window : MdiArea->subWindowList(AnOrder))
+        if (Window->isVisible() && !Window->isMinimized()) {
+            if (Window->isMaximized())
+                Window->showNormal();
             Windows.append(Window);
-    if (Windows.isEmpty())
-        return;
-    const QRect Area = MdiArea->viewport()->rect();
-    const int Count = int(Windows.size());
-    for (int Index = 0; Index < Count; ++Index) {
-        QMdiSubWindow *Window = Windows.at(Index);
-        if (Window->isMaximized())
-            Window->showNormal();
-        const int Left = Area.width() * Index / Count;
-        const int Right = Area.width() * (Index + 1) / Count;
-        Window->setGeometry(Left, 0, Right - Left, Area.height());
+        }
+    return Windows;
+}
+
+// The open windows side by side; see TileRects.
+void TMainForm::TPrivate::TileVertically()
+{
+    const QList<QMdiSubWindow *> Windows = ArrangedWindows(QMdiArea::CreationOrder);
+    QList<TTilePiece> Pieces;
+    for (QMdiSubWindow *Window : Windows) {
+        const bool Fixed = Window->minimumSize() == Window->maximumSize();
+        // A resizable window keeps the width its tool bar and contents ask
+        // for, so that nothing in it is squeezed or hidden.
+        Pieces.append({Window->size(), Fixed, qMax(Window->minimumSizeHint().width(), Window->sizeHint().width())});
+    }
+    const QList<QRect> Rects = TileRects(Pieces, MdiArea->viewport()->size());
+    for (qsizetype Index = 0; Index < Windows.size(); ++Index)
+        Windows.at(Index)->setGeometry(Rects.at(Index));
+}
+
+// Each window a title bar lower and to the right of the one below it, so that
+// every title stays visible; a window that would leave the area starts again
+// at its top left.
+void TMainForm::TPrivate::Cascade()
+{
+    const QSize Area = MdiArea->viewport()->size();
+    QPoint Place;
+    for (QMdiSubWindow *Window : ArrangedWindows(QMdiArea::StackingOrder)) {
+        const int Step = Window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Window) +
+                         Window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Window);
+        if (Place.x() + Window->width() > Area.width() || Place.y() + Window->height() > Area.height())
+            Place = QPoint();
+        Window->move(Place);
+        Window->raise();
+        Place += QPoint(Step, Step);
     }
 }
 
@@ -817,6 +883,9 @@ void TMainForm::ChildFormCreate(TChildForm *AForm)
     AForm->show();
     if (Placed)
         AForm->move(Place);
+    // Wholly inside the area where it fits, whether placed by the MDI area or
+    // from a work file written with a larger main window.
+    AForm->setGeometry(FitOnScreen(AForm->geometry(), d->MdiArea->viewport()->rect()));
     if (AForm->Kind() == cfOutputCalibration) {
         connect(static_cast<TOutputCalibrationFormBase *>(AForm), &TOutputCalibrationFormBase::StateChange, this,
                 &TMainForm::OutputConfigurationFormStateChange);

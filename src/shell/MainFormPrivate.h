@@ -6,6 +6,7 @@
 #include "MainForm.h"
 
 #include <QLockFile>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
@@ -87,6 +88,9 @@ struct TMainForm::TPrivate {
     void ConfigurationFileLoad();
     void RestorePlacement();
     void TileVertically();
+    void Cascade();
+    // The windows to arrange (visible, not minimized), in normal state.
+    QList<QMdiSubWindow *> ArrangedWindows(QMdiArea::WindowOrder AnOrder) const;
     void OpenChildForm(TChildFormKind AKind);
     void HelpActionExecute(QAction *ASender);
     void UpdateChildForm(TChildFormKind AKind, const char *AMissingText);
@@ -103,6 +107,15 @@ struct TMainForm::TPrivate {
     QString ChooseSaveFile();
 };
 
+// A working window to tile: its size, whether that is fixed, and the least
+// width at which a resizable one is usable.
+struct TTilePiece {
+    QSize Size;
+    bool Fixed;
+    int MinimumWidth;
+};
+// The places of the tiled windows in an area of AnArea, by index.
+QList<QRect> TileRects(const QList<TTilePiece> &APieces, const QSize &AnArea);
 // APlace moved, and shrunk where it is larger, to lie wholly inside AnArea.
 QRect FitOnScreen(const QRect &APlace, const QRect &AnArea);
 // A window's open flag option.

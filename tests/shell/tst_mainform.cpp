@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +65,7 @@ QByteArray ReadFile(const QString &AFileName)
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void()>)
+Q_DECLARE_METATYPE(TTilePiece)
 
 class TMainFormTest : public QObject {
     Q_OBJECT
@@ -820,6 +822,76 @@ private slots:
         const int Before = Form->ContentUpdates;
         FForm->RefreshAllAction->trigger();
         QCOMPARE(Form->ContentUpdates, Before + 1);
+    }
+
+    // Tiling keeps fixed-size windows whole and apart, and resizable ones at
+    // a usable width.
+    void tilePlaces_data()
+    {
+        QTest::addColumn<QList<TTilePiece>>("pieces");
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("two resizable") << QList<TTilePiece>{{{200, 100}, false, 150}, {{200, 100}, false, 150}}
+                                       << QSize(700, 400);
+        QTest::newRow("fixed in columns, help at its width")
+            << QList<TTilePiece>{{{300, 200}, true, 0},
+                                 {{250, 300}, true, 0},
+                                 {{200, 150}, true, 0},
+                                 {{400, 300}, false, 504},
+                                 {{280, 120}, true, 0}}
+            << QSize(1200, 450);
+        QTest::newRow("more than the area holds")
+            << QList<TTilePiece>{{{600, 400}, true, 0}, {{500, 400}, true, 0}, {{300, 300}, false, 400}}
+            << QSize(800, 450);
+    }
+
+    void tilePlaces()
+    {
+        QFETCH(QList<TTilePiece>, pieces);
+        QFETCH(QSize, area);
+        const QList<QRect> Rects = TileRects(pieces, area);
+        QCOMPARE(Rects.size(), pieces.size());
+        for (qsizetype Index = 0; Index < Rects.size(); ++Index) {
+            const QRect &Rect = Rects.at(Index);
+            QVERIFY(Rect.left() >= 0 && Rect.top() >= 0);
+            if (pieces.at(Index).Fixed) {
+                QCOMPARE(Rect.size(), pieces.at(Index).Size);
+            } else {
+                QCOMPARE(Rect.height(), area.height());
+                QVERIFY(Rect.width() >= pieces.at(Index).MinimumWidth);
+            }
+            for (qsizetype Other = 0; Other < Index; ++Other)
+                QVERIFY2(!Rect.intersects(Rects.at(Other)), qPrintable(QStringLiteral("%1 and %2").arg(Index).arg(Other)));
+        }
+        // Resizable windows fill the width where they have room.
+        const QRect &Last = Rects.constLast();
+        if (!pieces.constLast().Fixed && Last.width() > pieces.constLast().MinimumWidth)
+            QCOMPARE(Last.right(), area.width() - 1);
+    }
+
+    // Cascade shows every title; a first-opened window lies in the area.
+    void cascadeAndFirstPlacement()
+    {
+        RegisterTestForms();
+        Start();
+        Configuration->OptionsFormLeft->SetValue(QStringLiteral("5000"));
+        Configuration->OptionsFormTop->SetValue(QStringLiteral("-40"));
+        FForm->ConfigurationFormAction->trigger();
+        FForm->MonitorFormAction->trigger();
+        FForm->OptionsFormAction->trigger();
+        const QRect Area = FForm->MdiArea()->viewport()->rect();
+        QVERIFY(Area.contains(FForm->OptionsForm()->geometry()));
+
+        FForm->CascadeAction->trigger();
+        const QList<QMdiSubWindow *> Windows = FForm->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(Windows.size(), 3);
+        const int TitleBar = Windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Windows.first());
+        QCOMPARE(Windows.first()->pos(), QPoint(0, 0));
+        for (qsizetype Index = 1; Index < Windows.size(); ++Index) {
+            // Each window lies below the title bar of the one under it.
+            QVERIFY(Windows.at(Index)->y() >= Windows.at(Index - 1)->y() + TitleBar);
+            QVERIFY(Windows.at(Index)->x() > Windows.at(Index - 1)->x());
+            QVERIFY(Area.contains(Windows.at(Index)->geometry()));
+        }
     }
 
     void numbersIgnoreRegionalSettings()
