@@ -31,6 +31,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 TMainForm *MainForm = nullptr;
 
@@ -322,30 +323,39 @@ void TMainForm::TPrivate::CreateActions()
 QList<QRect> TileRects(const QList<TTilePiece> &APieces, const QSize &AnArea)
 {
     QList<QRect> Result(APieces.size());
-    // Fixed-size windows in columns from the left, each column as wide as its
-    // widest window.
-    int ColumnLeft = 0;
-    int ColumnWidth = 0;
-    int Top = 0;
+    // Fixed-size windows, in turn, at the leftmost (then topmost) free place
+    // beside or below one placed before where they fit whole; one that fits
+    // nowhere goes right of all.
+    QList<QRect> Placed;
+    int Right = 0;
     for (qsizetype Index = 0; Index < APieces.size(); ++Index) {
         const TTilePiece &Piece = APieces.at(Index);
         if (!Piece.Fixed)
             continue;
-        if (Top > 0 && Top + Piece.Size.height() > AnArea.height()) {
-            ColumnLeft += ColumnWidth;
-            ColumnWidth = 0;
-            Top = 0;
+        QList<QPoint> Candidates = {QPoint(0, 0)};
+        for (const QRect &Other : std::as_const(Placed))
+            Candidates << QPoint(Other.right() + 1, Other.top()) << QPoint(Other.left(), Other.bottom() + 1);
+        std::optional<QRect> Best;
+        for (const QPoint &Candidate : std::as_const(Candidates)) {
+            const QRect Place(Candidate, Piece.Size);
+            if (Place.right() >= AnArea.width() || Place.bottom() >= AnArea.height() ||
+                std::any_of(Placed.begin(), Placed.end(), [&Place](const QRect &AnOther) {
+                    return AnOther.intersects(Place);
+                }))
+                continue;
+            if (!Best || std::pair(Place.x(), Place.y()) < std::pair(Best->x(), Best->y()))
+                Best = Place;
         }
-        Result[Index] = QRect(QPoint(ColumnLeft, Top), Piece.Size);
-        Top += Piece.Size.height();
-        ColumnWidth = qMax(ColumnWidth, Piece.Size.width());
+        Result[Index] = Best.value_or(QRect(QPoint(Right, 0), Piece.Size));
+        Placed.append(Result[Index]);
+        Right = qMax(Right, Result[Index].right() + 1);
     }
     // The others share the width left, the full height, none narrower than
     // it can be used at (the area scrolls where they do not fit).
     const qsizetype Count = std::count_if(APieces.begin(), APieces.end(), [](const TTilePiece &APiece) {
         return !APiece.Fixed;
     });
-    int Left = ColumnLeft + ColumnWidth;
+    int Left = Right;
     qsizetype Done = 0;
     for (qsizetype Index = 0; Index < APieces.size(); ++Index) {
         const TTilePiece &Piece = APieces.at(Index);
@@ -388,20 +398,20 @@ void TMainForm::TPrivate::TileVertically()
 }
 
 // Each window a title bar lower and to the right of the one below it, so that
-// every title stays visible; a window that would leave the area starts again
-// at its top left.
+// every title stays visible; a resizable window is shortened to end inside the
+// area, a fixed-size one that does not fit is moved back into it.
 void TMainForm::TPrivate::Cascade()
 {
-    const QSize Area = MdiArea->viewport()->size();
-    QPoint Place;
+    const QRect Area = MdiArea->viewport()->rect();
+    QPoint Offset;
     for (QMdiSubWindow *Window : ArrangedWindows(QMdiArea::StackingOrder)) {
+        const QSize Room = QSize(Area.width() - Offset.x(), Area.height() - Offset.y());
+        Window->setGeometry(FitOnScreen(
+            QRect(Offset, Window->size().boundedTo(Room).expandedTo(Window->minimumSize())), Area));
+        Window->raise();
         const int Step = Window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Window) +
                          Window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, Window);
-        if (Place.x() + Window->width() > Area.width() || Place.y() + Window->height() > Area.height())
-            Place = QPoint();
-        Window->move(Place);
-        Window->raise();
-        Place += QPoint(Step, Step);
+        Offset += QPoint(Step, Step);
     }
 }
 

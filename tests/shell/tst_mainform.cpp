@@ -832,13 +832,20 @@ private slots:
         QTest::addColumn<QSize>("area");
         QTest::newRow("two resizable") << QList<TTilePiece>{{{200, 100}, false, 150}, {{200, 100}, false, 150}}
                                        << QSize(700, 400);
-        QTest::newRow("fixed in columns, help at its width")
+        QTest::newRow("fixed packed, help at its width")
             << QList<TTilePiece>{{{300, 200}, true, 0},
                                  {{250, 300}, true, 0},
                                  {{200, 150}, true, 0},
                                  {{400, 300}, false, 504},
                                  {{280, 120}, true, 0}}
             << QSize(1200, 450);
+        QTest::newRow("the five working windows")
+            << QList<TTilePiece>{{{580, 440}, true, 0},
+                                 {{530, 265}, true, 0},
+                                 {{530, 545}, true, 0},
+                                 {{525, 180}, true, 0},
+                                 {{504, 384}, false, 504}}
+            << QSize(1280, 680);
         QTest::newRow("more than the area holds")
             << QList<TTilePiece>{{{600, 400}, true, 0}, {{500, 400}, true, 0}, {{300, 300}, false, 400}}
             << QSize(800, 450);
