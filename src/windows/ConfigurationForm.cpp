@@ -27,6 +27,8 @@ const char *const FormStyle = "QGroupBox { font-weight: bold; }"
 // under the panel.
 constexpr int PanelGap = 8;
 constexpr int BottomMargin = 4;
+// Room between a label and the list it names, over the layout's spacing.
+constexpr int LabelGap = 6;
 
 // A parameter's value text; a parameter without value compares as empty.
 QString ValueText(const TParameter *AParameter)
@@ -120,6 +122,7 @@ void TConfigurationForm::CreateControls()
     // Room for a typed unit such as "kOhm" or "m3/h".
     MeasureUnitComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     MeasureUnitComboBox->setMinimumContentsLength(6);
+    MeasureUnitComboBox->setItemDelegate(new TListItemDelegate(MeasureUnitComboBox));
     MeasureUnitLabel = NewLabel("MeasureUnitLabel", MeasureUnitComboBox, AnalogInputConfigurationGroupBox);
     InputCorrectionEdit = NewEdit("InputCorrectionEdit", AnalogInputConfigurationGroupBox);
     InputCorrectionLabel = NewLabel("InputCorrectionLabel", InputCorrectionEdit, AnalogInputConfigurationGroupBox);
@@ -309,6 +312,15 @@ void TConfigurationForm::UpdateLayout()
     }
     FGroupGrid->setColumnMinimumWidth(0, GroupWidth);
     FGroupGrid->setColumnMinimumWidth(1, GroupWidth);
+    // The output and input type lists start in one column, clear of the
+    // longest label beside them.
+    int TopLabelWidth = 0;
+    for (QLabel *Label : {AnalogOutputConfigurationLabel, AnalogInputConfigurationLabel, MeasureUnitLabel})
+        TopLabelWidth = std::max(TopLabelWidth, Label->sizeHint().width());
+    for (QGroupBox *Group : {AnalogOutputConfigurationGroupBox, AnalogInputConfigurationGroupBox}) {
+        static_cast<QGridLayout *>(Group->layout())->setColumnMinimumWidth(0, TopLabelWidth + LabelGap);
+        Group->layout()->activate();
+    }
     FitToolWindow(this);
     // The new size at once, not at the next event loop turn.
     widget()->layout()->activate();

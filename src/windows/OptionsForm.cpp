@@ -31,9 +31,10 @@ const QString BaudRates[] = {QStringLiteral("1200 bps"), QStringLiteral("9600 bp
 
 // A language of the list: its flag, stretched to the item's height, and its
 // name beside it, centred vertically.
-class TLanguageItemDelegate : public QStyledItemDelegate {
+// The language list: each language's flag at its own size, then its name.
+class TLanguageItemDelegate : public TListItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TListItemDelegate::TListItemDelegate;
 
     void paint(QPainter *APainter, const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const override
     {
@@ -45,12 +46,12 @@ public:
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, option.widget);
 
-        const QRect rect = AnOption.rect;
-        int textLeft = rect.left() + 2;
-        if (AnIndex.row() >= 0 && AnIndex.row() < LanguageCount && !LanguageFlag[AnIndex.row()].isNull()) {
-            const QImage &flag = LanguageFlag[AnIndex.row()];
-            APainter->drawImage(QRect(rect.left(), rect.top(), flag.width(), rect.height()), flag);
-            textLeft = rect.left() + flag.width() + 2;
+        const QRect rect = AnOption.rect.adjusted(Padding, 0, -Padding, 0);
+        int textLeft = rect.left();
+        if (const QImage *flag = Flag(AnIndex)) {
+            const QSize size = flag->size().boundedTo(QSize(flag->width(), rect.height()));
+            APainter->drawImage(QRect(QPoint(rect.left(), rect.center().y() - size.height() / 2), size), *flag);
+            textLeft += size.width() + 2 * Padding;
         }
         APainter->save();
         APainter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
@@ -62,8 +63,17 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const override
     {
-        const QSize size = QStyledItemDelegate::sizeHint(AnOption, AnIndex);
-        return {size.width() + 34, std::max(16, AnOption.fontMetrics.height() + 2)};
+        const QSize flag = Flag(AnIndex) ? Flag(AnIndex)->size() : QSize();
+        const QSize text = AnOption.fontMetrics.size(Qt::TextSingleLine, AnIndex.data().toString());
+        return {Padding + flag.width() + 2 * Padding + text.width() + Padding,
+                std::max(flag.height(), text.height()) + 2 * Padding};
+    }
+
+private:
+    static const QImage *Flag(const QModelIndex &AnIndex)
+    {
+        const int row = AnIndex.row();
+        return row >= 0 && row < LanguageCount && !LanguageFlag[row].isNull() ? &LanguageFlag[row] : nullptr;
     }
 };
 

@@ -14,3 +14,9 @@ void FitToolWindow(QMdiSubWindow *AForm)
     AForm->widget()->layout()->setSizeConstraint(QLayout::SetFixedSize);
     AForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const
+{
+    const QSize Size = QStyledItemDelegate::sizeHint(AnOption, AnIndex);
+    return {Size.width() + 2 * Padding, std::max(Size.height(), AnOption.fontMetrics.height()) + 2 * Padding};
+}

@@ -11,6 +11,7 @@
 #include "NumberText.h"
 #include "SerialLine.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -172,6 +173,9 @@ void TestConfigurationForm::linearUnitIsTyped()
     auto *Unit = Control<QComboBox>(Window, "MeasureUnitComboBox");
     QVERIFY(Unit->isEditable());
     QCOMPARE(Unit->currentText(), QString());
+    // Its list leaves room around the units (the degree sign was clipped).
+    QVERIFY(Unit->count() > 0);
+    QVERIFY(Unit->view()->sizeHintForRow(0) >= Unit->view()->fontMetrics().height() + 8);
     Focus(Unit);
     QTest::keyClicks(Unit, QStringLiteral("kPa"));
     for (const char *Name : UnitEdits)
@@ -368,6 +372,23 @@ void TestConfigurationForm::grabRefusesBadValue()
     QCOMPARE(Configuration->State(), csNormal);
 }
 
+// The output and input type lists start in one column, clear of their
+// labels.
+void CheckTypeListsAligned(QWidget *AWindow)
+{
+    const auto Left = [AWindow](const char *AName) {
+        auto *Widget = Control<QWidget>(AWindow, AName);
+        return Widget->mapTo(AWindow, QPoint()).x();
+    };
+    QCOMPARE(Left("AnalogOutputConfigurationComboBox"), Left("AnalogInputConfigurationComboBox"));
+    QCOMPARE(Left("MeasureUnitComboBox"), Left("AnalogInputConfigurationComboBox"));
+    for (const char *Label : {"AnalogOutputConfigurationLabel", "AnalogInputConfigurationLabel", "MeasureUnitLabel"}) {
+        QVERIFY2(Left(Label) + Control<QLabel>(AWindow, Label)->sizeHint().width() + 10
+                     <= Left("AnalogInputConfigurationComboBox"),
+                 Label);
+    }
+}
+
 void TestConfigurationForm::outputTypeGroupPermission()
 {
     TFixture F;
@@ -384,6 +405,15 @@ void TestConfigurationForm::outputTypeGroupPermission()
     auto *Panel = Control<QWidget>(Window, "Panel1");
     QCOMPARE(Panel->y(), OutputGroup->geometry().bottom() + 1 + 8);
     QCOMPARE(Window->widget()->height(), Panel->geometry().bottom() + 1 + 4);
+    CheckTypeListsAligned(Window);
+    if (QTest::currentTestFailed())
+        return;
+    Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+    F.Form->OptionsFormLanguageChange();
+    CheckTypeListsAligned(Window);
+    SelectLanguage(QStringLiteral("english"));
+    if (QTest::currentTestFailed())
+        return;
 
     // The input type is chosen only when permitted.
     QVERIFY(Control<QComboBox>(Window, "AnalogInputConfigurationComboBox")->isEnabled());

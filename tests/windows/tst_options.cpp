@@ -7,6 +7,7 @@
 #include "PortLinks.h"
 #include "Pty.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -261,6 +262,10 @@ private slots:
         auto *languages = Child<QComboBox>(FForm, "LanguageComboBox");
         QCOMPARE(Items(languages), QStringList({"English", "Bulgarian"}));
         QCOMPARE(languages->currentIndex(), 0);
+        // Each row holds its flag whole, with room around it and the name.
+        for (int Row = 0; Row < LanguageCount; ++Row)
+            QVERIFY(languages->view()->sizeHintForRow(Row)
+                    >= std::max(LanguageFlag[Row].height(), languages->view()->fontMetrics().height()) + 8);
         Choose(languages, 1);
         QCOMPARE(Configuration->Language->Value(), QStringLiteral("bulgarian"));
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Настройки"));
