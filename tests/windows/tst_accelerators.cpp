@@ -1,8 +1,9 @@
 // The keyboard accelerators of every working window, in both languages: the
 // underlined letters of a window's labels, buttons and groups, the main
 // window's menu letters and its command shortcuts all act in the same
-// window, so any two alike make the key do nothing (Qt reports the key as
-// ambiguous). Alt+X must end the program whatever window is open.
+// window. A command whose key is also a letter does nothing (Qt reports the
+// key as ambiguous); two letters alike only take turns. Alt+X must end the
+// program whatever window is open.
 
 #include "ShellFixture.h"
 
@@ -135,11 +136,11 @@ private slots:
         QVERIFY2(Commands.isEmpty(), qPrintable(Commands.join(QLatin1String("; "))));
         QCOMPARE(Owners.value(QKeySequence(QStringLiteral("Alt+X"))),
                  QStringLiteral("command ApplicationExitAction"));
-        // Two letters alike only take turns at each press; still a fault.
-        QEXPECT_FAIL("english options", "letters shared with the menu bar and the language label", Continue);
-        QEXPECT_FAIL("bulgarian options", "И, К, П, Р, С and Ф each name several check boxes, labels or menus",
-                     Continue);
-        QEXPECT_FAIL("bulgarian configuration", "Г, Д, К and Т each name two labels or a label and the menu", Continue);
+        // Two controls with one letter only take turns at each press: still a
+        // fault, known in these windows until their texts get other letters.
+        QEXPECT_FAIL("english options", "Alt+A, C, F and W each shared by two controls or menus", Continue);
+        QEXPECT_FAIL("bulgarian options", "Alt+И, К, П, Р, С and Ф each shared by two controls or menus", Continue);
+        QEXPECT_FAIL("bulgarian configuration", "Alt+Г, Д, К and Т each shared by two labels or menus", Continue);
         QVERIFY2(Letters.isEmpty(), qPrintable(Letters.join(QLatin1String("; "))));
     }
 
