@@ -56,11 +56,15 @@ fi
 start_simulator --as COM9
 # The demo work file: the program's defaults, the simulated transmitter's port
 # and speed, the configuration window open, no version check over the network.
+# The window placement is in the file too, as the program saves it: without it
+# the program's first look at the windows would count as a change, and the
+# first download would ask to save a file nobody edited.
 work=$demo/demo.trs
 rm -f "$work"
 "$ctl" new "$work" > /dev/null
 sed -i -e '/^CheckNewerVersion Enabled = /d' "$work"
 printf 'Communication Port = COM9\r\nBaud Rate = 9600 bps\r\nConfigurationForm Open = yes\r\n' >> "$work"
+printf 'MainForm Maximized = yes\r\nConfigurationForm Left = 0\r\nConfigurationForm Top = 0\r\n' >> "$work"
 echo "== A simulated transmitter is on COM9 ($port, 9600 bit/s); its requests go to $demo/requests.log."
 if [[ $(id -u) -eq 0 ]]; then
   # The help window's embedded browser will not start its sandbox for root.
