@@ -682,10 +682,8 @@ void TMainForm::UpdateLanguage()
     UpdateResources();
     // A work file's language is applied after the file has loaded: its
     // missing-port notice is repeated in that language.
-    if (!d->MissingPort.isEmpty()) {
+    if (d->PortMissing())
         d->ShowMissingPort();
-        d->MissingPort.clear();
-    }
 }
 
 // The toolkit's translation for the language the work file names, from the
@@ -708,8 +706,14 @@ bool TMainForm::event(QEvent *AnEvent)
     if (AnEvent->type() == QEvent::StatusTip) {
         // The hint of what is under the mouse, unless an operation is
         // reporting its progress there.
-        if (!BatchCommunicationProcess() || !BatchCommunicationProcess()->IsActive())
-            SetStatusText(static_cast<QStatusTipEvent *>(AnEvent)->tip());
+        if (!BatchCommunicationProcess() || !BatchCommunicationProcess()->IsActive()) {
+            const QString Tip = static_cast<QStatusTipEvent *>(AnEvent)->tip();
+            // A missing port stays told until a port is chosen.
+            if (Tip.isEmpty() && d->PortMissing())
+                d->ShowMissingPort();
+            else
+                SetStatusText(Tip);
+        }
         return true;
     }
     return QMainWindow::event(AnEvent);
@@ -1015,6 +1019,11 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
             Form->close();
         }
     }
+}
+
+bool TMainForm::TPrivate::PortMissing() const
+{
+    return !MissingPort.isEmpty() && !Configuration->ComPort->IsSetValue();
 }
 
 void TMainForm::TPrivate::ShowMissingPort()

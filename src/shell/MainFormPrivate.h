@@ -44,8 +44,7 @@ struct TMainForm::TPrivate {
     // The toolkit's own texts (standard buttons, file dialogs) in the
     // selected language; installed only for a language other than English.
     QTranslator ToolkitTexts;
-    // The port the work file just loaded named but this computer lacks,
-    // until the file's language has been applied.
+    // The port the work file last loaded named but this computer lacks.
     QString MissingPort;
     bool ComPortLocked = false;
 
@@ -78,6 +77,8 @@ struct TMainForm::TPrivate {
 
     void UpdateCaption();
     void SelectToolkitLanguage();
+    // Whether that port is still missing, with no other chosen since.
+    bool PortMissing() const;
     void ShowMissingPort();
     void ComPortBeforeOpen();
     void ComPortAfterClose();

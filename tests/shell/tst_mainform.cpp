@@ -413,6 +413,18 @@ private slots:
         QCOMPARE(FForm->StatusText(),
                  QStringLiteral("<color>red</color>") + FormatText(MainForm_PortMissingStr, {QStringLiteral("COM250")}));
         QVERIFY(FForm->StatusText().contains(QStringLiteral("COM250")));
+        // A hint under the mouse shows for a while; the notice comes back
+        // until a port is chosen.
+        const QString Notice = FForm->StatusText();
+        QStatusTipEvent Tip(QStringLiteral("Open file and read configuration"));
+        QCoreApplication::sendEvent(FForm.get(), &Tip);
+        QCOMPARE(FForm->StatusText(), Tip.tip());
+        QStatusTipEvent NoTip{QString()};
+        QCoreApplication::sendEvent(FForm.get(), &NoTip);
+        QCOMPARE(FForm->StatusText(), Notice);
+        Configuration->ComPort->SetValue(QStringLiteral("COM1"));
+        QCoreApplication::sendEvent(FForm.get(), &NoTip);
+        QCOMPARE(FForm->StatusText(), QString());
     }
 
     void secondCopyDoesNotLoad()
