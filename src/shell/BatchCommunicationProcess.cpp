@@ -361,7 +361,8 @@ void TBatchCommunicationProcess::CommunicationProcessFinishedMessage(bool ASucce
         DestroyCommunicationProcess();
         if (message.isEmpty())
             message = MainForm_Break;
-        Dialogs().ShowError(message);
+        // A single Cancel button: the operation is over, there is nothing to confirm.
+        Dialogs().ShowError(message, TShellDialogs::ebCancel);
     } else {
         bool next = false;
         if (!error)

@@ -341,6 +341,7 @@ private Q_SLOTS:
         QVERIFY(f.WaitIdle());
 
         QCOMPARE(f.Dialogs.Errors.size(), 1);
+        QCOMPARE(f.Dialogs.ErrorButtons, QList{TShellDialogs::ebCancel});
         if (silent) {
             QCOMPARE(f.Dialogs.Errors.first(), MainForm_Break);
         } else {
