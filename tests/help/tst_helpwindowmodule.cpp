@@ -1,7 +1,8 @@
 // The help window as the program gets it: from its module, loaded when the
 // help is first opened. Until then the process maps none of the browser's
 // libraries and starts none of its processes. (This test does not link the
-// browser itself, as the program does not.)
+// browser itself, as the program does not, nor asks Qt for the browser's
+// shared graphics context at start: the loader provides it.)
 
 #include "Configuration.h"
 #include "HelpResource.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QtTest>
 #include <memory>
 
@@ -76,11 +78,36 @@ private slots:
         QVERIFY(BrowserProcesses() > 0);
         QVERIFY(dialogs.Errors.isEmpty());
     }
+
+    void refusalAsAdministrator_data()
+    {
+        QTest::addColumn<unsigned>("user");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("normal user") << 1000u << QStringList() << false;
+        QTest::newRow("administrator") << 0u << QStringList() << true;
+        QTest::newRow("sandbox disabled") << 0u << QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")}
+                                          << false;
+        QTest::newRow("no-sandbox flag among others")
+            << 0u << QStringList{QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu  --no-sandbox")} << false;
+        QTest::newRow("other flags only")
+            << 0u << QStringList{QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandboxing")} << true;
+    }
+
+    void refusalAsAdministrator()
+    {
+        QFETCH(unsigned, user);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, refused);
+        QProcessEnvironment variables;
+        for (const QString &variable : environment)
+            variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        QCOMPARE(HelpBrowserRefusesToStart(user, variables), refused);
+    }
 };
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     TestHelpWindowModule test;
     return QTest::qExec(&test, argc, argv);
