@@ -51,7 +51,7 @@ EParameterValueIsNotSet::EParameterValueIsNotSet(TParameter *AParameter)
 }
 
 EParameterValueOutOfRange::EParameterValueOutOfRange(TParameter *AParameter, const QString &AValue)
-    : EParameter(AParameter, FormatText(ConfigurationUnit_EParameterValueOutOfRange, {AValue, AParameter->Name()})),
+    : EParameter(AParameter, FormatText(ConfigurationUnit_EParameterValueOutOfRange, {QuotedValue(AValue), AParameter->Name()})),
       FValue(AValue)
 {
 }

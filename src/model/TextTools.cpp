@@ -41,3 +41,9 @@ QString TrimBlanks(const QString &AText)
         --end;
     return AText.mid(begin, end - begin);
 }
+
+QString QuotedValue(const QString &AValue)
+{
+    constexpr qsizetype MaxQuoted = 40;
+    return AValue.size() <= MaxQuoted ? AValue : AValue.left(MaxQuoted) + QChar(0x2026);
+}

@@ -11,3 +11,8 @@ QString FormatText(const QString &AFormat, const QStringList &AArguments);
 // AText without blanks and control characters at either end: how values are
 // taken from work-file lines and from the transmitter's answers.
 QString TrimBlanks(const QString &AText);
+
+// A value as messages quote it: whole when short, else its first characters
+// and "…", so that a huge value makes no huge message (which a message box
+// would take seconds to lay out).
+QString QuotedValue(const QString &AValue);

@@ -156,9 +156,9 @@ QString TConfiguration::TryLoad(TQuery &AQuery, bool AnIsChange)
                 }
             } else if (AnIsChange) {
                 addEntry(FormatText(ConfigurationUnit_TryLoad_m2,
-                                    {parameter->Name(), parameter->Value(), TrimBlanks(answer)}));
+                                    {parameter->Name(), QuotedValue(parameter->Value()), QuotedValue(TrimBlanks(answer))}));
             } else {
-                addEntry(FormatText(ConfigurationUnit_TryLoad_m1, {parameter->Name(), TrimBlanks(answer)}));
+                addEntry(FormatText(ConfigurationUnit_TryLoad_m1, {parameter->Name(), QuotedValue(TrimBlanks(answer))}));
             }
             // The error state is only ever read back, also in a change.
             SetQueryElement(AQuery, i, AnIsChange && parameter != ErrorState);

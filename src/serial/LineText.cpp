@@ -9,7 +9,7 @@ QByteArray LineBytes(const QString &AText)
 {
     const std::optional<QByteArray> Bytes = ToWindows1251(AText);
     if (!Bytes)
-        throw Exception(FormatText(SerialPort_UnsendableStr, {AText}));
+        throw Exception(FormatText(SerialPort_UnsendableStr, {QuotedValue(AText)}));
     return *Bytes;
 }
 

@@ -255,7 +255,10 @@ TMainForm::~TMainForm()
     Configuration->SetOnModifiedChange(nullptr);
     if (!Configuration->KeepWorkFile->IsSetYes())
         Configuration->NewFile();
-    RememberWorkFile(Configuration->FileName());
+    // Only the first copy, which opened the remembered file, remembers one:
+    // a second copy's file (mostly none) would replace it for the next start.
+    if (d->InstanceLock)
+        RememberWorkFile(Configuration->FileName());
     DestroyProfilesMenu(d->ProfilesMenu);
     delete d->VersionChecker;
     d->ComPort->SetOnBeforeOpen(nullptr);

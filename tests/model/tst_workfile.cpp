@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <linux/capability.h>
@@ -120,10 +121,13 @@ class TestWorkFile : public QObject {
         return ReadBytes(AFileName);
     }
 
-    void VerifyFailedSave(const QString &AFolder, const QString &AFileName, const QByteArray &AOldBytes)
+    void VerifyFailedSave(const QString &AFolder, const QString &AFileName, const QByteArray &AOldBytes,
+                          const QString &AReason = QString())
     {
         const QString text = ExceptionText([&] { C().SaveCopyToFile(AFileName); });
         QVERIFY2(text.startsWith(QStringLiteral("Cannot save file \"%1\": ").arg(AFileName)), qPrintable(text));
+        if (!AReason.isEmpty())
+            QCOMPARE(text, QStringLiteral("Cannot save file \"%1\": %2").arg(AFileName, AReason));
         QCOMPARE(ReadBytes(AFileName), AOldBytes);
         QStringList left = QDir(AFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         left.removeAll(QStringLiteral("filler"));
@@ -229,8 +233,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         QFETCH(QStringList, lines);
-        QCOMPARE(LoadFromBytes(line + "\r\n"), QStringLiteral("(nothing raised)"));
-        QCOMPARE(C().GetValue(false), lines);
+        // Beside a line that makes the file a work file (a file naming no
+        // parameter at all is refused).
+        QCOMPARE(LoadFromBytes("Language = english\r\n" + line + "\r\n"), QStringLiteral("(nothing raised)"));
+        QStringList loaded = C().GetValue(false);
+        loaded.removeOne(QStringLiteral("Language = english"));
+        QCOMPARE(loaded, lines);
     }
 
     void languageOnlyFile()
@@ -338,6 +346,108 @@ private Q_SLOTS:
         QCOMPARE(FFileLoadEvents, 0);
     }
 
+    // A file that is no work file would load as an empty configuration, and
+    // the next save would replace it with a few lines: it is refused, and
+    // the configuration and its file name stay.
+    void otherFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        for (int i = 0; i < 256; ++i)
+            binary += char(i);
+        QTest::newRow("binary") << binary;
+        QTest::newRow("text of another kind") << QByteArray("[Settings]\r\nport=COM3\r\n");
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        QTest::newRow("UTF-16 without a byte-order mark") << QByteArray(utf16.encode(u"Gradient = 4\r\n"));
+    }
+
+    void otherFilesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        const QString good = Path(QStringLiteral("good.trs"));
+        C().Gradient->SetValue(QStringLiteral("4"));
+        C().SaveToFile(good);
+        const QStringList before = C().GetValue(false);
+        FFileNameEvents = FFileLoadEvents = 0;
+        const QString name = Path(QStringLiteral("load.trs"));
+        QCOMPARE(LoadFromBytes(content),
+                 QStringLiteral("\"%1\" is not a work file: it holds none of the work file's names. "
+                                "The configuration and the work file stay as they were.").arg(name));
+        QCOMPARE(C().GetValue(false), before);
+        QCOMPARE(C().FileName(), good);
+        QVERIFY(!C().Modified());
+        QCOMPARE(FFileNameEvents + FFileLoadEvents, 0);
+        QCOMPARE(ReadBytes(name), content);
+    }
+
+    // What still loads: an empty file (the empty configuration's own form)
+    // and a work file that an editor saved as UTF-16 with a byte-order mark.
+    void emptyAndUtf16FilesLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("empty") << QByteArray() << QStringList();
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n") << QStringList();
+        QStringEncoder le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QStringEncoder be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        const QStringList unit{QStringLiteral("Linear Input Measure Unit = м³/ч"), QStringLiteral("Gradient = 4")};
+        QTest::newRow("UTF-16 LE") << QByteArray(le.encode(unit.join(QStringLiteral("\r\n")))) << unit;
+        QTest::newRow("UTF-16 BE") << QByteArray(be.encode(unit.join(QStringLiteral("\r\n")))) << unit;
+    }
+
+    void emptyAndUtf16FilesLoad()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, values);
+        C().SetOnFileLoad({});
+        QCOMPARE(LoadFromBytes(content), QStringLiteral("(nothing raised)"));
+        QStringList loaded = C().GetValue(false);
+        std::sort(values.begin(), values.end());
+        std::sort(loaded.begin(), loaded.end());
+        QCOMPARE(loaded, values);
+    }
+
+    // Only a regular file of a work file's size is read: a named pipe would
+    // block the start before any window, a device such as /dev/zero would
+    // be read until the memory runs out.
+    void specialAndHugeFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString special = QStringLiteral("it is not an ordinary file (a device, a pipe or a socket)");
+        QTest::newRow("named pipe") << QStringLiteral("fifo") << special;
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << special;
+        QTest::newRow("folder") << QStringLiteral("folder") << special;
+        QTest::newRow("over 1 MiB") << QStringLiteral("huge")
+                                    << QStringLiteral("it is larger than 1 MiB, far more than any work file holds");
+    }
+
+    void specialAndHugeFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString name = kind.startsWith(QLatin1Char('/')) ? kind : Path(kind);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(name));
+        else if (kind == QLatin1String("huge"))
+            QVERIFY(WriteBytes(name, "Gradient = 4\r\n" + QByteArray(1024 * 1024, ' ')));
+        C().Gradient->SetValue(QStringLiteral("6"));
+        const QStringList before = C().GetValue(false);
+        QCOMPARE(ExceptionText([&] { C().LoadFromFile(name); }),
+                 QStringLiteral("Cannot open file \"%1\": %2").arg(name, reason));
+        QCOMPARE(C().GetValue(false), before);
+        QVERIFY(C().FileName().isEmpty());
+    }
+
+    // A value of a million characters: the message quotes its beginning only.
+    void hugeBadValueIsQuotedShort()
+    {
+        const QString text = LoadFromBytes("Gradient = 4\r\nFilter Band = " + QByteArray(1000000, 'x') + "\r\n");
+        QCOMPARE(text, QString(40, QLatin1Char('x')) + QStringLiteral("… is out of range for parameter Filter Band"));
+    }
+
     void saveNeedsName()
     {
         C().Gradient->SetValue(QStringLiteral("6"));
@@ -439,6 +549,53 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work.trs")});
     }
 
+    // Written in place, the file cannot be renamed into place whole; still a
+    // save that fails must leave the old content, not a file cut off.
+    void failedSaveInPlaceKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("file size limit") << false;
+    }
+
+    void failedSaveInPlaceKeepsOldFile()
+    {
+        QFETCH(bool, fullDisk);
+        const QString folder = Path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        std::optional<TSmallFileSystem> fileSystem;
+        if (fullDisk) {
+            fileSystem.emplace(folder);
+            if (!fileSystem->Mounted())
+                QSKIP("no right to mount a small file system here (needs root)");
+        }
+        const QString name = folder + QStringLiteral("/work.trs");
+        const QByteArray old = PrepareFailingSave(name);
+        if (fileSystem)
+            QVERIFY(fileSystem->Fill(0));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &before), 0);
+        rlimit previous{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 1000;
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            TPermissionsBind bind;
+            if (!fullDisk)
+                QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+            VerifyFailedSave(folder, name, old,
+                             fullDisk ? QStringLiteral("No space left on device") : QStringLiteral("File too large"));
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+        }
+        std::signal(SIGXFSZ, previousHandler);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // it really was written in place
+    }
+
     // Every other failure keeps the old file whole: a file that may not be
     // written in such a folder, and a read-only file system.
     void unwritableKeepsOldFile_data()
@@ -465,7 +622,7 @@ private Q_SLOTS:
         const QByteArray old = PrepareFailingSave(name);
         if (fileSystem) {
             QVERIFY(fileSystem->MakeReadOnly());
-            VerifyFailedSave(folder, name, old);
+            VerifyFailedSave(folder, name, old, QStringLiteral("the file system is read-only"));
             return;
         }
         QVERIFY(QFile::setPermissions(name, QFile::ReadOwner));

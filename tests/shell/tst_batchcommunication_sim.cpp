@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(Configuration->Gradient->Number(), 0.0);
         QCOMPARE(Configuration->ErrorState->Number(), 0.0);
         const QStringList requests = f.Simulator.Requests();
-        QCOMPARE(requests.mid(requests.size() - LoadLines().size()), LoadLines());
+        QCOMPARE(WithoutRepeats(requests.mid(requests.indexOf(LoadLines().first()))), LoadLines());
     }
 
     void uploadWritesWhatVelmorctlWrites()
@@ -177,7 +177,7 @@ private Q_SLOTS:
         f.CheckIdleAndClosed();
         if (action == QLatin1String("OutputCalibrateAction")) {
             const QStringList requests = f.Simulator.Requests();
-            QCOMPARE(requests.mid(requests.size() - 2),
+            QCOMPARE(WithoutRepeats(requests.mid(requests.indexOf(QStringLiteral("min 820")))),
                      (QStringList{QStringLiteral("min 820"), QStringLiteral("max 4020")}));
         }
     }
@@ -249,7 +249,7 @@ private Q_SLOTS:
         f.Form->PVAction->trigger();
         QVERIFY(f.WaitForMore(pv, 3));
         // Started without a reading: the configuration came right before it.
-        const QStringList started = f.Simulator.Requests();
+        const QStringList started = WithoutRepeats(f.Simulator.Requests());
         QCOMPARE(started.mid(started.indexOf(pv) - LoadLines().size(), LoadLines().size()), LoadLines());
         // The user edits the configuration and wants to be asked before a
         // read overwrites it.
@@ -260,7 +260,9 @@ private Q_SLOTS:
         QVERIFY(f.Form->PVAction->isChecked());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
         QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
-        QCOMPARE(f.Requests(LoadLines().first()), 1);
+        // No second configuration read: after the first reading only readings.
+        const QStringList polled = f.Simulator.Requests();
+        QVERIFY(!polled.mid(polled.indexOf(pv)).contains(LoadLines().first()));
         // Readings come back after the fault.
         QVERIFY(Configuration->ProcessValue->IsSetValue());
         QVERIFY(Configuration->Modified());

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -436,6 +437,11 @@ private slots:
         Start();
         QVERIFY(Configuration->FileName().isEmpty());
         QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        // Nor does its end replace the first copy's remembered file.
+        Configuration->KeepWorkFile->SetYes();
+        Configuration->SetModified(false);
+        FForm.reset();
+        QCOMPARE(RememberedWorkFile(), Name);
     }
 
     void staleLockIsTakenOver()
@@ -454,6 +460,7 @@ private slots:
         QTest::addColumn<bool>("error");
         QTest::newRow("missing file") << QByteArray() << false;
         QTest::newRow("broken file") << QByteArray("Output Type = nonsense\r\n") << true;
+        QTest::newRow("not a work file") << QByteArray("\x89PNG\r\n\x1a\n\x01\x02", 10) << true;
     }
 
     void startUpErrorsLeaveAWorkingProgram()
@@ -487,6 +494,20 @@ private slots:
         FForm->SetStartFile(Named);
         Start();
         QCOMPARE(Configuration->FileName(), Named);
+    }
+
+    // "velmor fifo.trs": a named pipe would block the start, before any
+    // window, while this copy holds the instance lock.
+    void commandLinePipeIsRefused()
+    {
+        const QString Pipe = FilePath(QStringLiteral("pipe.trs"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+        FForm->SetStartFile(Pipe);
+        Start();
+        QTRY_COMPARE(FDialogs->Errors.size(), 1);
+        QVERIFY2(FDialogs->Errors.first().contains(QStringLiteral("not an ordinary file")),
+                 qPrintable(FDialogs->Errors.first()));
+        QVERIFY(Configuration->FileName().isEmpty());
     }
 
     // CheckModified in each of its branches. "saved" names where the change
@@ -659,18 +680,38 @@ private slots:
         QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("Нов файл"));
     }
 
+    // A file that does not load keeps the configuration and its work file,
+    // so the next Save writes the work file, never the file refused.
+    void openBrokenFileReportsAndKeepsConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad value") << QByteArray("Output Type = nonsense\r\n")
+                                   << QStringLiteral("nonsense is out of range for parameter Output Type");
+        QTest::newRow("not a work file") << QByteArray("\x89PNG\r\n\x1a\n\x00\x01", 10)
+                                         << QStringLiteral("is not a work file");
+    }
+
     void openBrokenFileReportsAndKeepsConfiguration()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
         Start();
         Configuration->SaveToFile(FilePath(QStringLiteral("work.trs")));
         const QString Broken = FilePath(QStringLiteral("broken.trs"));
-        WriteFile(Broken, "Output Type = nonsense\r\n");
+        WriteFile(Broken, content);
         FForm->Grab();
         Configuration->SetModified(false);
         FDialogs->Files = {Broken};
-        QVERIFY(ExceptionText([&] { FForm->OpenFileAction->trigger(); }) != QLatin1String("(nothing raised)"));
+        const QString Text = ExceptionText([&] { FForm->OpenFileAction->trigger(); });
+        QVERIFY2(Text.contains(message), qPrintable(Text));
         QCOMPARE(Configuration->FileName(), FilePath(QStringLiteral("work.trs")));
         QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        Configuration->InputCorrection->SetValue(QStringLiteral("3"));
+        FForm->SaveToFileAction->trigger();
+        QFile Refused(Broken);
+        QVERIFY(Refused.open(QIODevice::ReadOnly));
+        QCOMPARE(Refused.readAll(), content);
     }
 
     void saveCopyKeepsWorkFile()

@@ -64,3 +64,12 @@ QStringList TSimulatorProcess::Requests() const
             requests << LineText(line.mid(tab + 1));
     return requests;
 }
+
+QStringList WithoutRepeats(const QStringList &ARequests)
+{
+    QStringList result;
+    for (const QString &request : ARequests)
+        if (!result.contains(request))
+            result << request;
+    return result;
+}

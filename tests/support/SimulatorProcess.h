@@ -41,3 +41,9 @@ private:
     QProcess FProcess;
     QString FPath;
 };
+
+// The requests with every repetition of an earlier one left out, in the order
+// of their first sending. A request whose answer came late (a loaded machine)
+// is legitimately sent again; tests that know which requests an operation
+// sends compare this, not the exact log.
+QStringList WithoutRepeats(const QStringList &ARequests);

@@ -354,8 +354,26 @@ QByteArray SimulatorLine::Noise(qsizetype ALength)
     return bytes;
 }
 
+// A pseudo-terminal drops even parity from every setting. A client that asks
+// for 8E1 on a line holding already all its other settings (those a previous
+// client left, when the next one opened before we could put ours back) changes
+// nothing the terminal keeps, and the C library then fails the call with
+// EINVAL: pyserial's open. So a line in use carries a flag without effect in
+// raw output (ONLCR while OPOST is off), which such a client clears again: its
+// set-up is always a change. Done as a request arrives, so it is there before
+// the client has its answer and may close.
+void SimulatorLine::KeepClientSetUpAChange()
+{
+    termios settings{};
+    if (FHeldFd < 0 || tcgetattr(FHeldFd, &settings) != 0 || (settings.c_oflag & (OPOST | ONLCR)) != 0)
+        return;
+    settings.c_oflag |= ONLCR;
+    tcsetattr(FHeldFd, TCSANOW, &settings);
+}
+
 void SimulatorLine::RequestComplete(const QByteArray &ARequest, bool ATooLong, qint64 AtNs)
 {
+    KeepClientSetUpAChange();
     Log(ARequest);
     if (FBehaviour.TakeSilence())
         return;

@@ -65,6 +65,7 @@ private:
     void RequestComplete(const QByteArray &ARequest, bool ATooLong, qint64 AtNs);
     // The client set another speed on the pseudo-terminal than ours.
     bool SpeedMismatch() const;
+    void KeepClientSetUpAChange();
     QByteArray Noise(qsizetype ALength);
     void Send(const QByteArray &ABytes, qint64 ADueNs);
     void Log(const QByteArray &ARequest);

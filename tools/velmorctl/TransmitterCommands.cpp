@@ -8,6 +8,7 @@
 #include "Configuration.h"
 #include "NumberText.h"
 #include "Resources.h"
+#include "SerialPortList.h"
 #include "TextTools.h"
 
 #include <QDateTime>
@@ -117,6 +118,17 @@ void LoadWorkFile(const QString &AFileName, bool ACreates, bool AForce)
     }
 }
 
+// "COM" and a port number, in any letter case.
+bool IsComName(const QString &APort)
+{
+    try {
+        TSerialPort::CheckPortName(APort.toUpper());
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 volatile std::sig_atomic_t Stopped = 0;
 int StopPipe[2] = {-1, -1};
 
@@ -183,6 +195,11 @@ public:
                                                                     : QString();
         if (port.isEmpty())
             throw TFailure{ExitFailed, MainForm_NoComPortStr};
+        // A work file may come from anywhere: it names a port, as the program
+        // stores it, never a device to be opened and written to. A device
+        // path is taken only from --port, which the person typed.
+        if (AArguments.Port.isEmpty() && !IsComName(port))
+            throw TFailure{ExitUsage, FormatText(Velmorctl_WorkFilePortStr, {QuotedValue(port)})};
         const QString speed = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
         if (speed.isEmpty() && AArguments.Baud.isEmpty())
             throw TFailure{ExitUsage, Velmorctl_NoBaudRateStr};
@@ -410,7 +427,7 @@ int RunUpload(const QStringList &AArgs)
         QString differences;
         for (const auto &[parameter, value] : std::as_const(wanted))
             if (parameter->Value() != value)
-                differences += FormatText(Velmorctl_DifferenceStr, {parameter->Name(), value, parameter->Value()})
+                differences += FormatText(Velmorctl_DifferenceStr, {parameter->Name(), QuotedValue(value), QuotedValue(parameter->Value())})
                                + QLatin1Char('\n');
         if (!differences.isEmpty()) {
             PrintOut(differences);
@@ -466,7 +483,7 @@ int RunOutput(const QStringList &AArgs)
             const double number = Configuration->AnalogOutputSetValue->Number();
             if (!(number >= std::min(low, high) && number <= std::max(low, high)))
                 throw TFailure{ExitUsage, FormatText(Velmorctl_OutputOutOfRangeStr,
-                                                     {value, NumberToText(std::min(low, high)),
+                                                     {QuotedValue(value), NumberToText(std::min(low, high)),
                                                       NumberToText(std::max(low, high)),
                                                       Configuration->AnalogOutputMeasureUnit->Value()})};
         } catch (const Exception &E) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -379,6 +380,53 @@ private Q_SLOTS:
             QCOMPARE(now.c_iflag, own.c_iflag);
             QCOMPARE(now.c_lflag, own.c_lflag);
             QCOMPARE(now.c_cc[VMIN], own.c_cc[VMIN]);
+        }
+    }
+
+    // Clients one after another, each opening the line, setting it up as
+    // Python's pyserial does (9600 8E1, raw, from the settings it finds),
+    // asking once and closing at once: every one of them gets its answer.
+    void clientsOneAfterAnother()
+    {
+        TSimulatorProcess sim({QStringLiteral("--baud"), QStringLiteral("9600")});
+        const QByteArray path = sim.Path().toLocal8Bit();
+        QVERIFY(!path.isEmpty());
+        for (int client = 1; client <= 12; ++client) {
+            const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY2(fd >= 0, qPrintable(QStringLiteral("client %1: %2").arg(client).arg(qt_error_string(errno))));
+            const auto closeLine = qScopeGuard([fd] { ::close(fd); });
+            termios settings{};
+            QCOMPARE(tcgetattr(fd, &settings), 0);
+            settings.c_cflag |= CLOCAL | CREAD;
+            settings.c_lflag &= ~(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN | ECHOCTL | ECHOKE);
+            settings.c_oflag &= ~(OPOST | ONLCR | OCRNL);
+            settings.c_iflag &= ~(INLCR | IGNCR | ICRNL | IGNBRK | IUCLC | PARMRK | INPCK | ISTRIP);
+            settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+            settings.c_cflag &= ~(CSIZE | CSTOPB | PARODD | CMSPAR | CRTSCTS);
+            settings.c_cflag |= CS8 | PARENB;
+            settings.c_cc[VMIN] = 0;
+            settings.c_cc[VTIME] = 0;
+            QCOMPARE(cfsetispeed(&settings, B9600), 0);
+            QCOMPARE(cfsetospeed(&settings, B9600), 0);
+            QVERIFY2(tcsetattr(fd, TCSANOW, &settings) == 0,
+                     qPrintable(QStringLiteral("client %1: %2").arg(client).arg(qt_error_string(errno))));
+            QCOMPARE(tcflush(fd, TCIFLUSH), 0);
+            QCOMPARE(::write(fd, "inp\r\n", 5), 5);
+            QByteArray answer;
+            QElapsedTimer waited;
+            waited.start();
+            while (!answer.contains("\r\n") && waited.elapsed() < GiveUpMs) {
+                pollfd readable{fd, POLLIN, 0};
+                if (::poll(&readable, 1, 50) <= 0)
+                    continue;
+                char buffer[64];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    answer.append(buffer, n);
+            }
+            QVERIFY2(answer.startsWith("inp "), qPrintable(QStringLiteral("client %1: %2")
+                                                               .arg(client)
+                                                               .arg(QString::fromLatin1(answer.toHex(' ')))));
         }
     }
 

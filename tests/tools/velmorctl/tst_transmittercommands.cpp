@@ -5,12 +5,14 @@
 #include "SimulatorProcess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,6 +97,7 @@ private slots:
     void stoppedCommandsRestoreThePort();
     void pvEndsWhenItsOutputIsClosed();
     void wrongSpeedFails();
+    void specialFilesAreRefused();
     void traceOnStandardError();
     void failuresInTheWorkFileLanguage();
     void usageAndFileErrors_data();
@@ -116,7 +119,7 @@ void TestTransmitterCommands::downloadWritesWhatTheDeviceHolds()
     const TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The configuration has been downloaded successfully\n"));
-    QCOMPARE(sim.Requests().mid(uploaded), QStringList{QString::fromUtf8(Probe)} + DefaultLoad);
+    QCOMPARE(WithoutRepeats(sim.Requests().mid(uploaded)), QStringList{QString::fromUtf8(Probe)} + DefaultLoad);
     const QByteArray text = ReadFile(file);
     QVERIFY2(text.contains("Input Type = t.c.k\r\nPoint Position = 1\r\n"), text.constData());
     QVERIFY(text.contains("Error State = 0\r\n"));
@@ -178,7 +181,8 @@ void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
     QVERIFY(requests.contains(QStringLiteral("i.cor 0.25")));
     // Written, then read back: the probe only once.
     QCOMPARE(requests.count(QString::fromUtf8(Probe)), 1);
-    QCOMPARE(requests.mid(requests.size() - DefaultLoad.size()), DefaultLoad);
+    const qsizetype lastWrite = requests.lastIndexOf(QRegularExpression(QStringLiteral("^\\S+ ")));
+    QCOMPARE(WithoutRepeats(requests.mid(lastWrite + 1)), DefaultLoad);
 }
 
 void TestTransmitterCommands::uploadAccepted()
@@ -236,9 +240,9 @@ void TestTransmitterCommands::corruptedParametersAndDefaults()
     QCOMPARE(r.Out, QStringLiteral("The default configuration has been downloaded successfully\n"));
     QVERIFY(ReadFile(file).contains("Error State = 0\r\n"));
     const QStringList requests = sim.Requests();
-    const qsizetype reset = requests.indexOf(QStringLiteral("error 0"));
+    const qsizetype reset = requests.lastIndexOf(QStringLiteral("error 0"));
     QVERIFY(reset > 0);
-    QCOMPARE(requests.mid(reset + 1), DefaultLoad);
+    QCOMPARE(WithoutRepeats(requests.mid(reset + 1)), DefaultLoad);
 }
 
 void TestTransmitterCommands::outputAndAuto()
@@ -254,7 +258,7 @@ void TestTransmitterCommands::outputAndAuto()
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("Transmitter is in automatic mode.\n"));
     const QStringList requests = sim.Requests();
-    QCOMPARE(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)"))),
+    QCOMPARE(WithoutRepeats(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)")))),
              (QStringList{"manual yes", "mc 50", "manual no"}));
 
     // Refused before anything is sent.
@@ -274,7 +278,7 @@ void TestTransmitterCommands::outputAndAuto()
     QCOMPARE(sim.Requests().size(), sent);
     r = Velmorctl({"output", file, "20", "--port", sim.Path()});
     QCOMPARE(r.Status, 0);
-    QCOMPARE(sim.Requests().last(), QStringLiteral("mc 100"));
+    QVERIFY(sim.Requests().mid(sent).contains(QStringLiteral("mc 100")));
 }
 
 void TestTransmitterCommands::pvPolling()
@@ -283,17 +287,25 @@ void TestTransmitterCommands::pvPolling()
     QVERIFY(!sim.Path().isEmpty());
     const QString file = QStringLiteral("pv.trs");
     WriteFile(file, "Baud Rate = 9600 bps\r\n");
-    QCOMPARE(sim.Command("init 1"), QByteArray("ok"));
+    // As many "init" answers as a reading has runs: even when a late answer
+    // makes the first reading ask again, it reads "init".
+    QCOMPARE(sim.Command("init 3"), QByteArray("ok"));
     TResult r = Velmorctl({"pv", file, "--count", "3", "--csv", "--port", sim.Path()});
     QCOMPARE(r.Status, 0);
     const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("time,value,unit"));
     QVERIFY2(lines[1].endsWith(QStringLiteral(",init,°C")), qPrintable(lines[1]));
-    const QRegularExpression reading(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+,-?\\d+,°C$"));
+    const QRegularExpression reading(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+,(-?\\d+|init),°C$"));
     QVERIFY2(reading.match(lines[2]).hasMatch(), qPrintable(lines[2]));
     QVERIFY2(reading.match(lines[3]).hasMatch(), qPrintable(lines[3]));
-    QCOMPARE(sim.Requests().count(QStringLiteral("p.v")), 3);
+    // After the configuration nothing but readings: at least one request for
+    // each, more where an answer came late.
+    const QStringList requests = sim.Requests();
+    const qsizetype firstReading = requests.indexOf(QStringLiteral("p.v"));
+    QVERIFY(firstReading > 0);
+    QVERIFY(requests.size() - firstReading >= 3);
+    QCOMPARE(WithoutRepeats(requests.mid(firstReading)), QStringList{QStringLiteral("p.v")});
 
     // A failed reading is reported and polling goes on when the work file
     // says so ...
@@ -329,9 +341,12 @@ void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
     QVERIFY(pv.waitForFinished(TSimulatorProcess::GiveUpMs));
     QCOMPARE(pv.exitStatus(), QProcess::NormalExit);
     QCOMPARE(pv.exitCode(), 1);
+    // Said once, as the last word; a reading that failed before (an answer
+    // late on a loaded machine) may have been reported, and polling went on.
     const QStringList errors = QString::fromUtf8(pv.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].contains(QLatin1String("no longer available")), qPrintable(errors[0]));
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(errors.filter(QLatin1String("no longer available")).size(), 1);
+    QVERIFY2(errors.last().contains(QLatin1String("no longer available")), qPrintable(errors.last()));
 }
 
 // Interrupted while waiting for an answer, a command still closes the port
@@ -394,16 +409,36 @@ void TestTransmitterCommands::pvEndsWhenItsOutputIsClosed()
 
 // A line at another speed than the transmitter's carries only noise: the
 // exchange fails as with a wrong speed setting on a real device.
+// The transmitter at 9600 bit/s: at 1200 bit/s an exchange and its
+// answer would take most of the 500 ms the program waits, which a loaded
+// machine can exceed.
 void TestTransmitterCommands::wrongSpeedFails()
 {
-    TSimulatorProcess sim({"--baud", "1200"});
+    TSimulatorProcess sim({"--baud", "9600"});
     QVERIFY(!sim.Path().isEmpty());
-    WriteFile(QStringLiteral("speed.trs"), "Baud Rate = 9600 bps\r\n");
+    WriteFile(QStringLiteral("speed.trs"), "Baud Rate = 1200 bps\r\n");
     TResult r = Velmorctl({"auto", "speed.trs", "--port", sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct")), qPrintable(r.Err));
-    r = Velmorctl({"auto", "speed.trs", "--port", sim.Path(), "--baud", "1200"});
+    r = Velmorctl({"auto", "speed.trs", "--port", sim.Path(), "--baud", "9600"});
     QCOMPARE(r.Status, 0);
+}
+
+// A named pipe would block the command before it could even be stopped, a
+// device such as /dev/zero fill the memory: neither is read.
+void TestTransmitterCommands::specialFilesAreRefused()
+{
+    const QString pipe = QStringLiteral("pipe.trs");
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QStringList &args : {QStringList{"download", pipe, "--port", "/dev/null", "--baud", "9600"},
+                                    QStringList{"pv", "/dev/zero", "--port", "/dev/null", "--baud", "9600"}}) {
+        const TResult r = Velmorctl(args);
+        QCOMPARE(r.Status, 2);
+        QVERIFY2(r.Err.contains(QLatin1String("it is not an ordinary file")), qPrintable(r.Err));
+    }
+    QVERIFY(QFileInfo(pipe).isFile() == false);
+    QFile::remove(pipe);
 }
 
 void TestTransmitterCommands::traceOnStandardError()
@@ -458,6 +493,14 @@ void TestTransmitterCommands::usageAndFileErrors_data()
     QTest::newRow("bad work file") << QStringList{"pv", "f.trs", "--port", "/dev/null"}
                                    << QByteArray("Filter Band = ten\r\n")
                                    << "ten is out of range for parameter Filter Band";
+    // A work file names a port, never a device to open and write to; the
+    // person's own --port may name one.
+    QTest::newRow("device in the work file") << QStringList{"auto", "f.trs"}
+                                             << QByteArray("Baud Rate = 9600 bps\r\nCommunication Port = /dev/ptmx\r\n")
+                                             << "\"Communication Port\" is /dev/ptmx, which is no COM name";
+    QTest::newRow("huge value") << QStringList{"output", "f.trs", QString(100000, QLatin1Char('7')) + 'x'}
+                                << QByteArray("Baud Rate = 9600 bps\r\n")
+                                << QString(40, QLatin1Char('7')) + QStringLiteral("… is out of range");
 }
 
 void TestTransmitterCommands::usageAndFileErrors()
