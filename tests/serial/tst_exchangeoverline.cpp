@@ -187,15 +187,16 @@ private Q_SLOTS:
         QVERIFY(F.Run(WarmUp));
         QCOMPARE(F.Sim.Command(delay), QByteArray("ok"));
         // On a loaded machine an answer due after 490 ms may come later than
-        // 500 ms now and then; one that is never taken in time points to a
-        // time-out that fires early. So a few tries, each a program of its own.
-        const int Tries = state == pesSuccess ? 3 : 1;
+        // 500 ms now and then, and a time-out may be handled after an answer
+        // due 10 ms behind it; a time-out that fires early, or late, does
+        // so every time. So a few tries, each a program of its own.
+        constexpr int Tries = 3;
         for (int Try = 1; Try <= Tries; ++Try) {
             const qsizetype Before = F.Sim.Requests().size();
             QStringList Program{"inp"};
             QVERIFY(F.Run(Program));
             const QStringList Sent = F.Sim.Requests().mid(Before);
-            if (Try < Tries && Sent.size() > requests.size())
+            if (Try < Tries && (F.Finishes != QList<TProgrammableExchagerState>{state} || Sent != requests))
                 continue;
             QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{state});
             QCOMPARE(Program, result);

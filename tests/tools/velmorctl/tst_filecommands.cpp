@@ -97,6 +97,11 @@ private Q_SLOTS:
         QTest::newRow("in the file's language")
             << QByteArray("Language = bulgarian\r\nFilter Band = ten\r\n")
             << QStringLiteral("velmorctl: ten е извън обхвата за параметър Filter Band\n");
+        QTest::newRow("no work file") << QByteArray("[Settings]\r\nport=COM3\r\n")
+                                      << QStringLiteral("velmorctl: \"%1\" is not a work file: it holds none of the work "
+                                                        "file's names. The configuration and the work file stay as "
+                                                        "they were.\n")
+                                             .arg(Path(QStringLiteral("bad.trs")));
     }
     void showRejectsBadFile()
     {

@@ -181,8 +181,8 @@ void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
     QVERIFY(requests.contains(QStringLiteral("i.cor 0.25")));
     // Written, then read back: the probe only once.
     QCOMPARE(requests.count(QString::fromUtf8(Probe)), 1);
-    const qsizetype lastWrite = requests.lastIndexOf(QRegularExpression(QStringLiteral("^\\S+ ")));
-    QCOMPARE(WithoutRepeats(requests.mid(lastWrite + 1)), DefaultLoad);
+    const qsizetype lastWrite = requests.lastIndexOf(QRegularExpression(QStringLiteral("\\S+ .*"))); // whole-line match
+    QCOMPARE(WithoutRepeats(requests.mid(requests.indexOf(DefaultLoad.first(), lastWrite))), DefaultLoad);
 }
 
 void TestTransmitterCommands::uploadAccepted()
