@@ -51,7 +51,8 @@ EParameterValueIsNotSet::EParameterValueIsNotSet(TParameter *AParameter)
 }
 
 EParameterValueOutOfRange::EParameterValueOutOfRange(TParameter *AParameter, const QString &AValue)
-    : EParameter(AParameter, FormatText(ConfigurationUnit_EParameterValueOutOfRange, {QuotedValue(AValue), AParameter->Name()})),
+    : EParameter(AParameter,
+                 FormatText(ConfigurationUnit_EParameterValueOutOfRange, {QuotedValue(AValue), AParameter->Name()})),
       FValue(AValue)
 {
 }

@@ -155,10 +155,11 @@ QString TConfiguration::TryLoad(TQuery &AQuery, bool AnIsChange)
                     addEntry(e.Message());
                 }
             } else if (AnIsChange) {
-                addEntry(FormatText(ConfigurationUnit_TryLoad_m2,
-                                    {parameter->Name(), QuotedValue(parameter->Value()), QuotedValue(TrimBlanks(answer))}));
+                addEntry(FormatText(ConfigurationUnit_TryLoad_m2, {parameter->Name(), QuotedValue(parameter->Value()),
+                                                                   QuotedValue(TrimBlanks(answer))}));
             } else {
-                addEntry(FormatText(ConfigurationUnit_TryLoad_m1, {parameter->Name(), QuotedValue(TrimBlanks(answer))}));
+                addEntry(
+                    FormatText(ConfigurationUnit_TryLoad_m1, {parameter->Name(), QuotedValue(TrimBlanks(answer))}));
             }
             // The error state is only ever read back, also in a change.
             SetQueryElement(AQuery, i, AnIsChange && parameter != ErrorState);

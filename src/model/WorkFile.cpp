@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -134,8 +135,7 @@ std::optional<QString> WriteInPlace(const QString &AFileName, const QByteArray &
     const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return qt_error_string(errno);
-    QFile closer;
-    closer.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return qt_error_string(errno);

@@ -427,7 +427,8 @@ int RunUpload(const QStringList &AArgs)
         QString differences;
         for (const auto &[parameter, value] : std::as_const(wanted))
             if (parameter->Value() != value)
-                differences += FormatText(Velmorctl_DifferenceStr, {parameter->Name(), QuotedValue(value), QuotedValue(parameter->Value())})
+                differences += FormatText(Velmorctl_DifferenceStr,
+                                          {parameter->Name(), QuotedValue(value), QuotedValue(parameter->Value())})
                                + QLatin1Char('\n');
         if (!differences.isEmpty()) {
             PrintOut(differences);
