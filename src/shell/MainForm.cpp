@@ -926,6 +926,14 @@ void TMainForm::ChildFormCreate(TChildForm *AForm)
     const bool Placed = AForm->testAttribute(Qt::WA_Moved);
     const QPoint Place = AForm->pos();
     d->MdiArea->addSubWindow(AForm);
+    // Ctrl+F4 is the program's command, which closes the active window
+    // wherever the focus is; the window menu's copy would make it ambiguous.
+    if (QMenu *Menu = AForm->systemMenu())
+        for (QAction *Item : Menu->actions()) {
+            QList<QKeySequence> Keys = Item->shortcuts();
+            if (Keys.removeAll(FormExitAction->shortcut()) > 0)
+                Item->setShortcuts(Keys);
+        }
     AForm->show();
     if (Placed)
         AForm->move(Place);

@@ -779,17 +779,15 @@ private slots:
         QCOMPARE(FForm->MdiArea()->subWindowList().size(), 2);
         QCOMPARE(FForm->MdiArea()->activeSubWindow(), ConfigurationForm);
 
-        // Closing grabs the place and unregisters; closing the monitor stops
-        // polling.
+        // Closing grabs the place and unregisters (that closing the monitor
+        // stops polling is tested with the transmitter commands).
         ConfigurationForm->move(33, 44);
-        FForm->PVAction->setChecked(true);
         ConfigurationForm->close();
         FForm->MonitorForm()->close();
         QTRY_VERIFY(!FForm->ConfigurationForm());
         QVERIFY(!FForm->MonitorForm());
         QCOMPARE(Configuration->ConfigurationFormLeft->Value(), QStringLiteral("33"));
         QCOMPARE(Configuration->ConfigurationFormTop->Value(), QStringLiteral("44"));
-        QVERIFY(!FForm->PVAction->isChecked());
         // The open flags change only in the main window's grab.
         QVERIFY(!Configuration->ConfigurationFormOpen->IsSetValue());
 
@@ -962,13 +960,14 @@ private slots:
         QVERIFY(FForm->CheckModified(cmsExit));
         QCOMPARE(FDialogs->Questions, QStringList{MainForm_ConfigurationModified});
 
-        FDialogs->Questions.clear();
         FForm->MonitorForm()->close();
+        QTRY_VERIFY(!FForm->MonitorForm());
         FForm->setGeometry(10, 10, 400, 300);
         QTRY_COMPARE(FForm->MdiArea()->viewport()->height() < 300, true);
-        Configuration->SetModified(false);
+        FDialogs->Answers = {TShellDialogs::daNo};
         FDialogs->Files = {Placed};
         FForm->OpenFileAction->trigger();
+        FDialogs->Questions.clear();
         QVERIFY(FForm->MonitorForm());
         QCOMPARE(FForm->MonitorForm()->pos(), QPoint(500, 330));
 
