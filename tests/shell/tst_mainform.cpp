@@ -939,11 +939,20 @@ private slots:
     // the main window gets its restored size from the window system only
     // later; at start-up and with File > Open alike. Those places are where
     // the file stands: quitting at once asks nothing, moving a window does.
+    void workFilePlacesWindowsAsSaved_data()
+    {
+        QTest::addColumn<QStringList>("placement");
+        QTest::newRow("placed") << QStringList{QStringLiteral("MainForm Left = 10"), QStringLiteral("MainForm Top = 10"),
+                                               QStringLiteral("MainForm Width = 760"),
+                                               QStringLiteral("MainForm Height = 560")};
+        QTest::newRow("maximized") << QStringList{QStringLiteral("MainForm Maximized = yes")};
+    }
+
     void workFilePlacesWindowsAsSaved()
     {
+        QFETCH(QStringList, placement);
         RegisterTestForms();
-        const QStringList Placement = {QStringLiteral("MainForm Left = 10"), QStringLiteral("MainForm Top = 10"),
-                                       QStringLiteral("MainForm Width = 760"), QStringLiteral("MainForm Height = 560")};
+        const QStringList Placement = placement;
         const QString Placed = WorkFile(QStringLiteral("placed.trs"),
                                         Placement + QStringList{QStringLiteral("MonitorForm Open = yes"),
                                                                 QStringLiteral("MonitorForm Left = 500"),
