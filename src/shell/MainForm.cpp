@@ -1048,8 +1048,8 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
     // the one it has while the window system still applies the restored
     // size (at start-up, or when it maximizes): at start-up and with File >
     // Open a file gives the same places.
-    const QSize Client = RestorePlacement();
     const QSize Chrome = q->size() - MdiArea->viewport()->size();
+    const QSize Client = RestorePlacement();
     PlannedChildArea = QRect(QPoint(0, 0), (Client - Chrome).expandedTo(QSize(0, 0)));
     const auto Placed = qScopeGuard([this] { PlannedChildArea.reset(); });
     q->UpdateContent();
