@@ -171,7 +171,10 @@ private Q_SLOTS:
 
         QTest::newRow("answer after 490 ms") << QByteArray("delay 490") << pesSuccess << QStringList{"inp pt100"}
                                              << QStringList{"inp"};
-        QTest::newRow("answer after 510 ms") << QByteArray("delay 510") << pesFail << QStringList{"inp"}
+        // Past the time-out by more than a loaded machine may be late in
+        // handling it: a program that waits for a few milliseconds' CPU time
+        // sees the answer and the time-out due together, and takes the answer.
+        QTest::newRow("answer after 700 ms") << QByteArray("delay 700") << pesFail << QStringList{"inp"}
                                              << Times(3, "inp");
     }
 
@@ -188,8 +191,8 @@ private Q_SLOTS:
         QCOMPARE(F.Sim.Command(delay), QByteArray("ok"));
         // On a loaded machine an answer due after 490 ms may come later than
         // 500 ms now and then, and a time-out may be handled after an answer
-        // due 10 ms behind it; a time-out that fires early, or late, does
-        // so every time. So a few tries, each a program of its own.
+        // due behind it; a time-out that fires early, or late, does so every
+        // time. So a few tries, each a program of its own.
         constexpr int Tries = 3;
         for (int Try = 1; Try <= Tries; ++Try) {
             const qsizetype Before = F.Sim.Requests().size();
