@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TProgrammableExchagerState)
@@ -171,10 +172,7 @@ private Q_SLOTS:
 
         QTest::newRow("answer after 490 ms") << QByteArray("delay 490") << pesSuccess << QStringList{"inp pt100"}
                                              << QStringList{"inp"};
-        // Past the time-out by more than a loaded machine may be late in
-        // handling it: a program that waits for a few milliseconds' CPU time
-        // sees the answer and the time-out due together, and takes the answer.
-        QTest::newRow("answer after 700 ms") << QByteArray("delay 700") << pesFail << QStringList{"inp"}
+        QTest::newRow("answer after 510 ms") << QByteArray("delay 510") << pesFail << QStringList{"inp"}
                                              << Times(3, "inp");
     }
 
@@ -193,13 +191,34 @@ private Q_SLOTS:
         // 500 ms now and then, and a time-out may be handled after an answer
         // due behind it; a time-out that fires early, or late, does so every
         // time. So a few tries, each a program of its own.
+        // A try during which this process waited longer for the processor
+        // than the 10 ms margin shows nothing either way; only when every
+        // try was such is the test skipped.
         constexpr int Tries = 3;
         for (int Try = 1; Try <= Tries; ++Try) {
+            // A beat every 5 ms tells how long this process waited for the
+            // processor while the exchange ran.
+            QElapsedTimer Clock;
+            Clock.start();
+            qint64 LastBeat = 0, LongestGap = 0;
+            QTimer Beat;
+            Beat.setTimerType(Qt::PreciseTimer);
+            Beat.setInterval(5);
+            QObject::connect(&Beat, &QTimer::timeout, [&] {
+                LongestGap = std::max(LongestGap, Clock.elapsed() - LastBeat);
+                LastBeat = Clock.elapsed();
+            });
+            Beat.start();
             const qsizetype Before = F.Sim.Requests().size();
             QStringList Program{"inp"};
             QVERIFY(F.Run(Program));
+            Beat.stop();
+            const bool Starved = LongestGap > 15;
             const QStringList Sent = F.Sim.Requests().mid(Before);
-            if (Try < Tries && (F.Finishes != QList<TProgrammableExchagerState>{state} || Sent != requests))
+            const bool AsExpected = F.Finishes == QList<TProgrammableExchagerState>{state} && Sent == requests;
+            if (!AsExpected && Starved && Try == Tries)
+                QSKIP("the machine is too loaded to judge the answer time-out");
+            if (!AsExpected && (Try < Tries || Starved))
                 continue;
             QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{state});
             QCOMPARE(Program, result);
