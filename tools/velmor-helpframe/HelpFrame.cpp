@@ -1,6 +1,7 @@
 #include "HelpFrame.h"
 
 #include <QList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -76,20 +77,23 @@ QByteArray ResolveSections(QByteArray AText, const QByteArray &APageName)
     const QList<TSection> sections = Sections(AText);
     if (sections.isEmpty())
         return AText;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < sections.size(); ++i)
-        if (sections[i].Content.contains(LinkTo(APageName))) {
+    qsizetype kept = -1;
+    for (qsizetype i = 0; i < sections.size() && kept < 0; ++i)
+        if (sections[i].Content.contains(LinkTo(APageName)))
             kept = i;
-            break;
-        }
+    // A page outside the navigation shows the first part, with no link current.
+    const bool listed = kept >= 0;
+    kept = std::max<qsizetype>(kept, 0);
     QByteArray section = sections[kept].Content;
-    MarkCurrent(section, APageName);
+    if (listed)
+        MarkCurrent(section, APageName);
     // From the last part back, so that the earlier positions stay valid.
     for (qsizetype i = sections.size() - 1; i >= 0; --i)
         AText.replace(sections[i].Start, sections[i].End - sections[i].Start, i == kept ? section : QByteArray());
     // The top navigation comes before the parts.
     QByteArray head = AText.left(sections.first().Start);
-    MarkCurrent(head, sections[kept].Name);
+    if (listed)
+        MarkCurrent(head, sections[kept].Name);
     return head + AText.mid(sections.first().Start);
 }
 

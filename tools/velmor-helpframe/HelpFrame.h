@@ -14,8 +14,9 @@
 //                               every other page;
 //   <!--section NAME-->...<!--end section-->
 //                               a navigation part kept only on the pages it
-//                               links to (the first part on a page none links
-//                               to); NAME is the section's own page.
+//                               links to; NAME is the section's own page. A
+//                               page none links to (the not-found page) shows
+//                               the first part, with no link marked.
 //
 // On the page, the link to its section's page outside the navigation parts
 // (the top navigation) and its own link inside its part are marked with
