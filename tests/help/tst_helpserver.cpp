@@ -251,6 +251,8 @@ private slots:
         QFETCH(QByteArray, sentence);
         SelectHelpLanguage(language);
         const QByteArray answer = RawExchange(Server.Port(), "GET /no/such/page.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        // The English page words the sentence as the page without a language.
+        SelectHelpLanguage(0);
         SelectHelpResource(EnglishFixture);
         QCOMPARE(StatusOf(answer), 404);
         QVERIFY2(answer.contains(sentence), answer.constData());
@@ -451,7 +453,8 @@ private slots:
         ::close(socket);
     }
 
-    // Two requests sent in one go get two answers, in order.
+    // Requests sent in one go are all answered, in order; a HEAD answer
+    // announces the document's length but carries no content.
     void pipelinedRequests()
     {
         const int socket = Connected(Server.Port());
@@ -459,23 +462,31 @@ private slots:
                                 "GET /images/content/bullet.gif HTTP/1.1\r\nHost: x\r\n\r\n"
                                 "HEAD /index.html HTTP/1.1\r\nHost: x\r\n\r\n"
                                 "GET /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-        QList<QByteArray> answers = ReadAnswers(socket, 2);
-        QCOMPARE(answers.size(), 2);
-        QVERIFY(answers[0].endsWith("\r\n\r\n" + Document(EnglishFixture, "/css/style.css")));
-        QVERIFY(answers[1].endsWith("\r\n\r\n" + Document(EnglishFixture, "/images/content/bullet.gif")));
-        // The HEAD answer announces the page's length but carries no content;
-        // the last answer follows it directly.
-        QByteArray rest;
+        QByteArray all;
         char buffer[65536];
-        for (ssize_t count; (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
-            rest.append(buffer, count);
-        const QByteArray page = Document(EnglishFixture, "/index.html");
-        const QByteArray length = "Content-Length: " + QByteArray::number(page.size()) + "\r\n";
-        QVERIFY(rest.startsWith("HTTP/1.1 200 OK\r\n"));
-        QCOMPARE(rest.count(length), 2);
-        QVERIFY(rest.indexOf("HTTP/1.1 200 OK\r\n", 1) == rest.indexOf("\r\n\r\n") + 4);
-        QVERIFY(rest.endsWith("\r\n\r\n" + page));
+        pollfd polled{socket, POLLIN, 0};
+        for (ssize_t count = 1; count > 0 && ::poll(&polled, 1, 5000) > 0;)
+            if ((count = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+                all.append(buffer, count);
         ::close(socket);
+        const struct {
+            const char *Path;
+            bool Head;
+        } expected[] = {{"/css/style.css", false}, {"/images/content/bullet.gif", false}, {"/index.html", true},
+                        {"/index.html", false}};
+        qsizetype at = 0;
+        for (const auto &answer : expected) {
+            const QByteArray document = Document(EnglishFixture, answer.Path);
+            QVERIFY2(all.mid(at).startsWith("HTTP/1.1 200 OK\r\n"), answer.Path);
+            const qsizetype end = all.indexOf("\r\n\r\n", at) + 4;
+            QVERIFY(all.mid(at, end - at).contains("Content-Length: " + QByteArray::number(document.size()) + "\r\n"));
+            at = end;
+            if (!answer.Head) {
+                QVERIFY2(all.mid(at, document.size()) == document, answer.Path);
+                at += document.size();
+            }
+        }
+        QCOMPARE(at, all.size());
     }
 
     // A client that closes its sending side after its request still gets

@@ -30,6 +30,8 @@ public:
     };
     QList<TFileDialog> FileDialogs;
     QList<QUrl> OpenedUrls;
+    // Whether a browser starts for OpenUrl.
+    bool BrowserStarts = true;
 
     TAnswer Confirm(const QString &AText, TButtons AButtons, TKind) override
     {
@@ -63,6 +65,6 @@ public:
     bool OpenUrl(const QUrl &AnUrl) override
     {
         OpenedUrls.append(AnUrl);
-        return true;
+        return BrowserStarts;
     }
 };
