@@ -11,6 +11,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QSignalSpy>
 #include <QToolBar>
