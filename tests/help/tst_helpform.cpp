@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 #include <memory>
@@ -256,11 +258,18 @@ private slots:
         form->GoBackAction->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
         QTRY_VERIFY(form->GoForwardAction->isEnabled());
-        // Going to the stored location again leaves nothing ahead.
-        FMainForm->HelpFormUpdateAction->trigger();
-        QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
+        // A new navigation leaves nothing ahead.
+        form->HelpAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
         QTRY_VERIFY(!form->GoForwardAction->isEnabled());
         QVERIFY(form->GoBackAction->isEnabled());
+        // Back to the stored location, one more step to go back.
+        FMainForm->HelpFormUpdateAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
+        QVERIFY(!form->GoForwardAction->isEnabled());
+        form->GoBackAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
+        QTRY_VERIFY(form->GoForwardAction->isEnabled());
     }
 
     // F1 opens the help on the page of the active window: in the help
@@ -288,8 +297,11 @@ private slots:
         QTRY_VERIFY(form->FindBar->isVisible());
         QTRY_VERIFY(form->FindEdit->hasFocus());
         QCOMPARE(form->FindEdit->accessibleName(), HelpForm_FindAction_Hint);
+        int matches = -1;
+        connect(form->WebBrowser->page(), &QWebEnginePage::findTextFinished, form,
+                [&](const QWebEngineFindTextResult &AResult) { matches = AResult.numberOfMatches(); });
         QTest::keyClicks(form->FindEdit, QStringLiteral("Opt"));
-        QTRY_COMPARE(Evaluate(QStringLiteral("window.getSelection().toString()")).toString(), QStringLiteral("Opt"));
+        QTRY_COMPARE(matches, 1);
         QVERIFY(form->FindResult->text().isEmpty());
         QTest::keyClicks(form->FindEdit, QStringLiteral("zzz"));
         QTRY_COMPARE(form->FindResult->text(), HelpForm_FindNoMatchStr);
