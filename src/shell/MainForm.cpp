@@ -319,9 +319,9 @@ void TMainForm::TPrivate::CreateActions()
     for (QAction *Action : {q->HelpFormAction, q->HelpConfigurationAction, q->HelpOutputCalibrationAction,
                             q->HelpOptionsAction, q->HelpMonitorAction})
         connect(Action, &QAction::triggered, q, [this, Action] { HelpActionExecute(Action); });
-    // F1 in any window: the help on that window's page.
+    // F1 in any window: the help on that window's page. A key, not one of
+    // the commands (it has no name, texts or picture).
     auto *ContextHelpAction = new QAction(q);
-    ContextHelpAction->setObjectName(QStringLiteral("ContextHelpAction"));
     ContextHelpAction->setShortcut(QKeySequence::HelpContents);
     ContextHelpAction->setShortcutContext(Qt::ApplicationShortcut);
     q->addAction(ContextHelpAction);
