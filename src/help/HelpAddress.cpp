@@ -13,3 +13,10 @@ QString HelpAddressToLocation(const QString &AnAddress, const QString &AHeader)
         return HelpScheme + AnAddress.mid(AHeader.size());
     return AnAddress;
 }
+
+QString RestoredHelpAddress(const QString &ALocation, const QString &AHeader)
+{
+    if (ALocation.startsWith(HelpScheme) || ALocation.startsWith(QLatin1String(VELMOR_WEBSITE)))
+        return HelpLocationToAddress(ALocation, AHeader);
+    return AHeader + QStringLiteral("index.html");
+}

@@ -13,3 +13,8 @@ QString HelpLocationToAddress(const QString &ALocation, const QString &AHeader);
 // The location to store for a browser address: one that begins with AHeader
 // becomes "help://" + the rest; anything else is kept as it is.
 QString HelpAddressToLocation(const QString &AnAddress, const QString &AHeader);
+
+// The address the help window opens for a location stored in a work file:
+// the help's own pages and the maker's web site; anything else a work file
+// may name (a local file, another site) gives the start page instead.
+QString RestoredHelpAddress(const QString &ALocation, const QString &AHeader);

@@ -7,12 +7,23 @@
 #include "Parameters.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
+#include "TextTools.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <optional>
 
@@ -31,6 +42,21 @@ std::optional<int> WholeNumber(const TStringParameter *AParameter)
 QString HeaderAddress()
 {
     return MainForm ? MainForm->HelpWebsiteAddressHeader() : QString();
+}
+
+// The browser's own texts (its error pages) are in the language it starts
+// in, for the rest of the run: the program's language when the help is
+// first opened. Set before the first browser view exists.
+void ChooseBrowserLanguage()
+{
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--lang=") && Configuration->Language->IsSetValue()
+        && Configuration->Language->Value() == LanguageID[1])
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --lang=bg");
 }
 
 QAction *NewAction(QObject *AParent, const char *AName, int APicture)
@@ -92,8 +118,11 @@ void THelpForm::CreateControls()
         ToolBar->addAction(MainForm->FormExitAction);
     layout->addWidget(ToolBar);
 
+    ChooseBrowserLanguage();
     WebBrowser = new QWebEngineView(content);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    CreateFindBar();
+    layout->addWidget(FindBar);
     layout->addWidget(WebBrowser, 1);
     setWidget(content);
 
@@ -105,14 +134,21 @@ void THelpForm::CreateControls()
         if (MainForm)
             WebBrowser->setUrl(QUrl(MainForm->HelpWebsiteAddress()));
     });
-    connect(DefBrowserAction, &QAction::triggered, this, [this] { Dialogs().OpenUrl(WebBrowser->url()); });
+    connect(DefBrowserAction, &QAction::triggered, this, &THelpForm::DefBrowserToolButtonClick);
     connect(MaximizeAction, &QAction::triggered, this, &THelpForm::MaximizeToolButtonClick);
 
-    // Back and forward follow the browser's history.
-    connect(WebBrowser, &QWebEngineView::urlChanged, this, [this] {
-        GoBackAction->setEnabled(WebBrowser->history()->canGoBack());
-        GoForwardAction->setEnabled(WebBrowser->history()->canGoForward());
-    });
+    // Back and forward follow the browser's history. The address changes
+    // before the history takes the new entry, so the buttons are brought up
+    // to date once the events of that change are through, and again when
+    // the page has loaded.
+    connect(WebBrowser, &QWebEngineView::urlChanged, this,
+            [this] { QTimer::singleShot(0, this, &THelpForm::UpdateHistoryButtons); });
+    connect(WebBrowser, &QWebEngineView::loadStarted, this, &THelpForm::UpdateHistoryButtons);
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, &THelpForm::UpdateHistoryButtons);
+    // The browser's own menu would speak the toolkit's language; this one
+    // speaks the program's.
+    WebBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(WebBrowser, &QWidget::customContextMenuRequested, this, &THelpForm::ShowContextMenu);
     connect(WebBrowser, &QWebEngineView::titleChanged, this, &THelpForm::WebBrowserTitleChange);
     connect(WebBrowser, &QWebEngineView::loadFinished, this, &THelpForm::WebBrowserDocumentComplete);
 }
@@ -130,7 +166,7 @@ void THelpForm::UpdateForm()
 void THelpForm::UpdateContent()
 {
     const TStringParameter *location = Configuration->HelpFormWebBrowserLocation;
-    const QString address = location->IsSetValue() ? HelpLocationToAddress(location->Value(), HeaderAddress())
+    const QString address = location->IsSetValue() ? RestoredHelpAddress(location->Value(), HeaderAddress())
                                                    : (MainForm ? MainForm->HelpWebsiteAddress() : QString());
     FMustRefresh = true;
     WebBrowser->setUrl(QUrl(address));
@@ -148,13 +184,20 @@ void THelpForm::UpdateResources()
                  {GoHomeAction, HelpForm_GoHomeToolButton_Hint},
                  {DefBrowserAction, HelpForm_DefBrowserToolButton_Hint},
                  {HelpAction, HelpForm_HelpToolButton_Hint},
-                 {MaximizeAction, HelpForm_MaximizeToolButton_Hint}};
+                 {MaximizeAction, HelpForm_MaximizeToolButton_Hint},
+                 {FindAction, HelpForm_FindAction_Hint}};
     for (const auto &entry : hints) {
         // The text also names the icon-only button for assistive tools.
         entry.Action->setText(entry.Hint);
         entry.Action->setToolTip(entry.Hint);
         entry.Action->setStatusTip(entry.Hint);
     }
+    FindEdit->setPlaceholderText(HelpForm_FindAction_Hint);
+    FindEdit->setAccessibleName(HelpForm_FindAction_Hint);
+    FindResult->clear();
+    // Web sites that speak both languages answer in the program's.
+    const bool bulgarian = Configuration->Language->IsSetValue() && Configuration->Language->Value() == LanguageID[1];
+    WebBrowser->page()->profile()->setHttpAcceptLanguage(bulgarian ? QStringLiteral("bg, en;q=0.5") : QStringLiteral("en"));
     UpdateContent();
 }
 
@@ -173,6 +216,90 @@ void THelpForm::Grab()
             HelpAddressToLocation(url.toString(), HeaderAddress()));
 }
 
+void THelpForm::CreateFindBar()
+{
+    FindAction = new QAction(this);
+    FindAction->setObjectName(QStringLiteral("FindAction"));
+    FindAction->setShortcut(QKeySequence::Find);
+    FindAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(FindAction);
+
+    FindBar = new QWidget;
+    FindBar->setObjectName(QStringLiteral("FindBar"));
+    auto *layout = new QHBoxLayout(FindBar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    FindEdit = new QLineEdit(FindBar);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FindEdit->setClearButtonEnabled(true);
+    FindEdit->installEventFilter(this);
+    FindResult = new QLabel(FindBar);
+    FindResult->setObjectName(QStringLiteral("FindResult"));
+    layout->addWidget(FindEdit, 1);
+    layout->addWidget(FindResult);
+    FindBar->hide();
+
+    connect(FindAction, &QAction::triggered, this, [this] {
+        FindBar->show();
+        FindEdit->setFocus();
+        FindEdit->selectAll();
+    });
+    // The page is searched as the words are typed.
+    connect(FindEdit, &QLineEdit::textEdited, this, [this] { FindInPage(false); });
+    connect(WebBrowser->page(), &QWebEnginePage::findTextFinished, this,
+            [this](const QWebEngineFindTextResult &AResult) {
+                FindResult->setText(!FindEdit->text().isEmpty() && AResult.numberOfMatches() == 0 ? HelpForm_FindNoMatchStr
+                                                                                                 : QString());
+            });
+}
+
+void THelpForm::FindInPage(bool ABackward)
+{
+    WebBrowser->findText(FindEdit->text(), ABackward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void THelpForm::CloseFindBar()
+{
+    WebBrowser->findText(QString()); // no marked places left behind
+    FindResult->clear();
+    FindBar->hide();
+    WebBrowser->setFocus();
+}
+
+void THelpForm::ShowContextMenu(const QPoint &APosition)
+{
+    const QWebEngineContextMenuRequest *request = WebBrowser->lastContextMenuRequest();
+    QMenu menu(this);
+    menu.addAction(GoBackAction);
+    menu.addAction(GoForwardAction);
+    menu.addSeparator();
+    if (request && !request->selectedText().isEmpty())
+        menu.addAction(HelpForm_CopyAction_Caption, this, [this] { WebBrowser->triggerPageAction(QWebEnginePage::Copy); });
+    if (request && request->linkUrl().isValid())
+        menu.addAction(HelpForm_CopyLinkAction_Caption, this,
+                       [this] { WebBrowser->triggerPageAction(QWebEnginePage::CopyLinkToClipboard); });
+    menu.addAction(HelpForm_SelectAllAction_Caption, this,
+                   [this] { WebBrowser->triggerPageAction(QWebEnginePage::SelectAll); });
+    menu.addAction(FindAction);
+    menu.addSeparator();
+    menu.addAction(DefBrowserAction);
+    menu.exec(WebBrowser->mapToGlobal(APosition));
+}
+
+// The system may have no browser to hand the page to; the person is told,
+// with the address to open by hand.
+void THelpForm::DefBrowserToolButtonClick()
+{
+    const QUrl url = WebBrowser->url();
+    if (!Dialogs().OpenUrl(url))
+        Dialogs().ShowError(FormatText(HelpForm_NoBrowserStr, {url.toString()}));
+}
+
+void THelpForm::UpdateHistoryButtons()
+{
+    GoBackAction->setEnabled(WebBrowser->history()->canGoBack());
+    GoForwardAction->setEnabled(WebBrowser->history()->canGoForward());
+}
+
 void THelpForm::UpdateCaption(const QString &ATitle)
 {
     FTitle = ATitle;
@@ -184,6 +311,19 @@ bool THelpForm::eventFilter(QObject *AWatched, QEvent *AnEvent)
     if (AWatched == ToolBar && AnEvent->type() == QEvent::MouseButtonDblClick) {
         MaximizeToolButtonClick();
         return true;
+    }
+    // In the search: Enter the next place, Shift+Enter the previous, Esc
+    // closes it.
+    if (AWatched == FindEdit && AnEvent->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(AnEvent);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            FindInPage(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            CloseFindBar();
+            return true;
+        }
     }
     return TChildForm::eventFilter(AWatched, AnEvent);
 }

@@ -5,6 +5,8 @@
 #include <QRect>
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QToolBar;
 class QWebEngineView;
 
@@ -30,6 +32,11 @@ public:
 
     QToolBar *ToolBar;
     QAction *GoBackAction, *GoForwardAction, *GoHomeAction, *HelpAction, *DefBrowserAction, *MaximizeAction;
+    // Ctrl+F: the search bar under the tool bar.
+    QAction *FindAction;
+    QWidget *FindBar;
+    QLineEdit *FindEdit;
+    QLabel *FindResult;
     QWebEngineView *WebBrowser;
 
 protected:
@@ -39,6 +46,12 @@ protected:
 
 private:
     void CreateControls();
+    void CreateFindBar();
+    void FindInPage(bool ABackward);
+    void CloseFindBar();
+    void ShowContextMenu(const QPoint &APosition);
+    void DefBrowserToolButtonClick();
+    void UpdateHistoryButtons();
     void MaximizeToolButtonClick();
     void WebBrowserTitleChange(const QString &AText);
     void WebBrowserDocumentComplete(bool AnOk);

@@ -79,6 +79,17 @@ THelpTable LoadTable(const QString &ALanguage)
 const THelpTable EmptyTable{};
 std::atomic<const THelpTable *> SelectedTable{&EmptyTable};
 
+const THelpDocument NoDocument;
+std::atomic<const THelpDocument *> SelectedNotFoundPage{&NoDocument};
+
+const THelpDocument &NotFoundPage(int ALanguageIndex)
+{
+    static const THelpDocument pages[] = {
+        ReadResource(QStringLiteral(":/velmor/help-not-found/english/not-found.html")),
+        ReadResource(QStringLiteral(":/velmor/help-not-found/bulgarian/not-found.html"))};
+    return pages[ALanguageIndex];
+}
+
 } // namespace
 
 const THelpTable &HelpResource_english()
@@ -103,10 +114,15 @@ void SelectHelpResource(const THelpTable &ATable)
     SelectedTable.store(&ATable, std::memory_order_release);
 }
 
+const THelpDocument &HelpNotFoundPage()
+{
+    return *SelectedNotFoundPage.load(std::memory_order_acquire);
+}
+
 void SelectHelpLanguage(int ALanguageIndex)
 {
-    if (ALanguageIndex == 0)
-        SelectHelpResource(HelpResource_english());
-    else if (ALanguageIndex == 1)
-        SelectHelpResource(HelpResource_bulgarian());
+    if (ALanguageIndex != 0 && ALanguageIndex != 1)
+        return;
+    SelectHelpResource(ALanguageIndex == 0 ? HelpResource_english() : HelpResource_bulgarian());
+    SelectedNotFoundPage.store(&NotFoundPage(ALanguageIndex), std::memory_order_release);
 }

@@ -32,6 +32,11 @@ const THelpTable &HelpResource_bulgarian();
 const THelpTable &HelpResource();
 // ATable must outlive its use (the built-in tables live until the end).
 void SelectHelpResource(const THelpTable &ATable);
+
+// The page that answers a path outside the help, in the selected language,
+// with the mark <!--path--> where it names the path; none before a language
+// is selected.
+const THelpDocument &HelpNotFoundPage();
 // The help-content selector the localization calls with a language index:
 // 0 English, 1 Bulgarian; other indexes change nothing.
 void SelectHelpLanguage(int ALanguageIndex);

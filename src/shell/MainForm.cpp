@@ -107,6 +107,20 @@ const char *const CategoryProperty = "velmorCategory";
 // The standard order in which all working windows are visited.
 constexpr TChildFormKind ChildFormOrder[] = {cfConfiguration, cfOutputCalibration, cfOptions, cfMonitor, cfHelp};
 
+// The help page that describes a kind of working window (for the help
+// window, how to use the help); the main window's page for any other value.
+QString WindowHelpLocation(int AKind)
+{
+    switch (AKind) {
+    case cfConfiguration: return QStringLiteral("help://transmitter-configuration.html");
+    case cfOutputCalibration: return QStringLiteral("help://output-calibration.html");
+    case cfOptions: return QStringLiteral("help://options.html");
+    case cfMonitor: return QStringLiteral("help://visualization.html");
+    case cfHelp: return QStringLiteral("help://help.html");
+    default: return QStringLiteral("help://main-window.html");
+    }
+}
+
 // A Profiles menu item: applies its profile, which it owns until the menu is
 // destroyed.
 class TProfileAction : public QAction {
@@ -309,6 +323,17 @@ void TMainForm::TPrivate::CreateActions()
     for (QAction *Action : {q->HelpFormAction, q->HelpConfigurationAction, q->HelpOutputCalibrationAction,
                             q->HelpOptionsAction, q->HelpMonitorAction})
         connect(Action, &QAction::triggered, q, [this, Action] { HelpActionExecute(Action); });
+    // F1 in any window: the help on that window's page. A key, not one of
+    // the commands (it has no name, texts or picture).
+    auto *ContextHelpAction = new QAction(q);
+    ContextHelpAction->setShortcut(QKeySequence::HelpContents);
+    ContextHelpAction->setShortcutContext(Qt::ApplicationShortcut);
+    q->addAction(ContextHelpAction);
+    connect(ContextHelpAction, &QAction::triggered, q,
+            [this] {
+                const auto *Active = qobject_cast<const TChildForm *>(MdiArea->activeSubWindow());
+                q->ShowHelp(WindowHelpLocation(Active ? Active->Kind() : ChildFormKindCount));
+            });
 
     connect(q->CascadeAction, &QAction::triggered, q, [this] { Cascade(); });
     connect(q->TileAction, &QAction::triggered, q, [this] { TileVertically(); });
@@ -1156,13 +1181,13 @@ void TMainForm::TPrivate::HelpActionExecute(QAction *ASender)
 {
     QString Location;
     if (ASender == q->HelpConfigurationAction)
-        Location = QStringLiteral("help://transmitter-configuration.html");
+        Location = WindowHelpLocation(cfConfiguration);
     else if (ASender == q->HelpOutputCalibrationAction)
-        Location = QStringLiteral("help://output-calibration.html");
+        Location = WindowHelpLocation(cfOutputCalibration);
     else if (ASender == q->HelpOptionsAction)
-        Location = QStringLiteral("help://options.html");
+        Location = WindowHelpLocation(cfOptions);
     else if (ASender == q->HelpMonitorAction)
-        Location = QStringLiteral("help://visualization.html");
+        Location = WindowHelpLocation(cfMonitor);
     else if (Configuration->HelpFormWebBrowserLocation->IsSetValue())
         Location = Configuration->HelpFormWebBrowserLocation->Value();
     if (Location.isEmpty())

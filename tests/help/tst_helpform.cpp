@@ -11,10 +11,14 @@
 #include "ScriptedDialogs.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 #include <memory>
@@ -195,17 +199,128 @@ private slots:
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://help.html"));
     }
 
-    // An address outside the help is stored as it is.
+    // An address outside the help that the person reached is stored as it
+    // is, but a stored location opens only the help's own pages or the
+    // maker's web site: a work file cannot point the window at a local file
+    // or another site.
     void otherSiteStoredWhole()
     {
+        THelpForm *form = OpenHelp(QStringLiteral("help://options.html"), QStringLiteral("options.html"));
+        QVERIFY(form);
         THelpServer other;
         other.ActivateHTTPServer();
         const QString address = other.HelpWebsiteAddressHeader() + QStringLiteral("options.html");
-        FMainForm->ShowHelp(address);
-        QVERIFY(QTest::qWaitFor([&] { return Form() && Form()->WebBrowser->url().toString() == address; }, 20000));
-        Form()->close();
+        form->WebBrowser->setUrl(QUrl(address)); // as a link would
+        QTRY_COMPARE(form->WebBrowser->url().toString(), address);
+        form->close();
         QTRY_VERIFY(!Form());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), address);
+        FMainForm->HelpFormAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
+    }
+
+    void restoredLocations_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("opened"); // a help path, or a full address
+        QTest::newRow("help page") << "help://options.html" << "options.html";
+        QTest::newRow("local file") << "file:///etc/passwd" << "index.html";
+        QTest::newRow("other site") << "http://example.invalid/" << "index.html";
+        QTest::newRow("other scheme") << "javascript:alert(1)" << "index.html";
+        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + ".example.invalid/"
+                                         << "index.html";
+        QTest::newRow("maker's site") << QStringLiteral(VELMOR_WEBSITE) << QStringLiteral(VELMOR_WEBSITE);
+    }
+
+    void restoredLocations()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, opened);
+        Configuration->HelpFormWebBrowserLocation->SetValue(location);
+        FMainForm->HelpFormAction->trigger();
+        QVERIFY(Form());
+        const QString address = opened.contains(QLatin1String("://")) ? opened : FHeader + opened;
+        QTRY_COMPARE(Form()->WebBrowser->url().toString(), address);
+        if (!opened.contains(QLatin1String("://")))
+            QVERIFY(WaitForPage(address));
+    }
+
+    // Back and forward follow the history also after the navigation the
+    // program starts itself (Go Help, Refresh Window).
+    void historyAfterCommands()
+    {
+        THelpForm *form = OpenHelp(QStringLiteral("help://options.html"), QStringLiteral("options.html"));
+        QVERIFY(form);
+        form->HelpAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
+        QTRY_VERIFY(form->GoBackAction->isEnabled());
+        QVERIFY(!form->GoForwardAction->isEnabled());
+        form->GoBackAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
+        QTRY_VERIFY(form->GoForwardAction->isEnabled());
+        // A new navigation leaves nothing ahead.
+        form->HelpAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
+        QTRY_VERIFY(!form->GoForwardAction->isEnabled());
+        QVERIFY(form->GoBackAction->isEnabled());
+        // Back to the stored location, one more step to go back.
+        FMainForm->HelpFormUpdateAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
+        QVERIFY(!form->GoForwardAction->isEnabled());
+        form->GoBackAction->trigger();
+        QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
+        QTRY_VERIFY(form->GoForwardAction->isEnabled());
+    }
+
+    // F1 opens the help on the page of the active window: in the help
+    // window the page on using the help, with no window the main window's.
+    void helpKey()
+    {
+        QTest::keyClick(FMainForm.get(), Qt::Key_F1);
+        QVERIFY(Form());
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://main-window.html"));
+        QTRY_COMPARE(Form()->WebBrowser->url().toString(), FHeader + QStringLiteral("main-window.html"));
+        QTest::keyClick(Form()->WebBrowser, Qt::Key_F1);
+        QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://help.html"));
+        QTRY_COMPARE(Form()->WebBrowser->url().toString(), FHeader + QStringLiteral("help.html"));
+    }
+
+    // Ctrl+F opens the search; what is typed is looked for in the page, a
+    // word that is not there is said to be missing, Esc closes the search.
+    void findInPage()
+    {
+        THelpForm *form = OpenHelp(QStringLiteral("help://options.html"), QStringLiteral("options.html"));
+        QVERIFY(form);
+        QVERIFY(!form->FindBar->isVisible());
+        form->WebBrowser->setFocus();
+        QTest::keyClick(form->WebBrowser, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(form->FindBar->isVisible());
+        QTRY_VERIFY(form->FindEdit->hasFocus());
+        QCOMPARE(form->FindEdit->accessibleName(), HelpForm_FindAction_Hint);
+        int matches = -1;
+        connect(form->WebBrowser->page(), &QWebEnginePage::findTextFinished, form,
+                [&](const QWebEngineFindTextResult &AResult) { matches = AResult.numberOfMatches(); });
+        QTest::keyClicks(form->FindEdit, QStringLiteral("Opt"));
+        QTRY_COMPARE(matches, 1);
+        QVERIFY(form->FindResult->text().isEmpty());
+        QTest::keyClicks(form->FindEdit, QStringLiteral("zzz"));
+        QTRY_COMPARE(form->FindResult->text(), HelpForm_FindNoMatchStr);
+        QTest::keyClick(form->FindEdit, Qt::Key_Escape);
+        QVERIFY(!form->FindBar->isVisible());
+    }
+
+    // When no browser can be started, the person is told, with the address.
+    void noDefaultBrowser()
+    {
+        THelpForm *form = OpenHelp(QStringLiteral("help://options.html"), QStringLiteral("options.html"));
+        QVERIFY(form);
+        FDialogs->BrowserStarts = false;
+        FDialogs->Errors.clear();
+        form->DefBrowserAction->trigger();
+        FDialogs->BrowserStarts = true;
+        QCOMPARE(FDialogs->Errors.size(), 1);
+        QVERIFY(FDialogs->Errors.first().contains(FHeader + QStringLiteral("options.html")));
+        QVERIFY(FDialogs->Errors.first().startsWith(QStringLiteral("No web browser could be started")));
     }
 
     // A window closed while maximized reopens in normal state where it last

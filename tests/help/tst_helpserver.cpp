@@ -9,10 +9,15 @@
 #include <QTcpSocket>
 #include <QtTest>
 #include <atomic>
+#include <QDir>
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,91 @@ int StatusOf(const QByteArray &AnAnswer)
 {
     // "HTTP/1.1 404 Not Found"
     return AnAnswer.startsWith("HTTP/1.") ? AnAnswer.mid(9, 3).toInt() : 0;
+}
+
+// The server's end of each open connection to APort in this process.
+std::vector<int> AcceptedConnections(int APort)
+{
+    std::vector<int> sockets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = name.toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != APort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0) // not the listening socket
+            sockets.push_back(fd);
+    }
+    return sockets;
+}
+
+// A plain blocking client socket connected to the server, or -1.
+int Connected(int APort)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(APort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+bool SendAll(int ASocket, const QByteArray &AData)
+{
+    return ::send(ASocket, AData.constData(), size_t(AData.size()), MSG_NOSIGNAL) == AData.size();
+}
+
+// The answers read from ASocket until ACount are complete (each by its
+// Content-Length, HEAD answers not expected), the server closes, or nothing
+// comes for five seconds.
+QList<QByteArray> ReadAnswers(int ASocket, int ACount)
+{
+    QByteArray received;
+    QList<QByteArray> answers;
+    pollfd polled{ASocket, POLLIN, 0};
+    while (answers.size() < ACount) {
+        const qsizetype end = received.indexOf("\r\n\r\n");
+        const qsizetype lengthAt = received.indexOf("Content-Length: ");
+        if (end >= 0 && lengthAt >= 0 && lengthAt < end) {
+            const qsizetype length =
+                received.mid(lengthAt + 16, received.indexOf('\r', lengthAt) - lengthAt - 16).toLongLong();
+            if (received.size() >= end + 4 + length) {
+                answers.append(received.left(end + 4 + length));
+                received.remove(0, end + 4 + length);
+                continue;
+            }
+        }
+        char buffer[65536];
+        if (::poll(&polled, 1, 5000) <= 0)
+            break;
+        const ssize_t count = ::recv(ASocket, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        received.append(buffer, count);
+    }
+    return answers;
+}
+
+// True when the server has closed its end of ASocket (end of stream or reset).
+bool ClosedByServer(int ASocket)
+{
+    char byte;
+    const ssize_t count = ::recv(ASocket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Waits up to ASeconds for the server to close ASocket.
+bool ClosedByServerWithin(int ASocket, int ASeconds)
+{
+    pollfd polled{ASocket, POLLIN, 0};
+    return ::poll(&polled, 1, ASeconds * 1000) > 0 && ClosedByServer(ASocket);
 }
 
 } // namespace
@@ -142,6 +232,33 @@ private slots:
         QVERIFY2(answer.contains("<p>The requested URL " + shown + " was not found on this server.</p>"),
                  answer.constData());
         QVERIFY(!answer.contains("<script"));
+    }
+
+    // With a language selected, the not-found page is that language's help
+    // page: it names the path and leads back to the start page, whatever
+    // folder the missing path was in.
+    void notFoundInLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("sentence");
+        QTest::newRow("english") << 0 << QByteArray("<p>The requested URL /no/such/page.html was not found on this server.</p>");
+        QTest::newRow("bulgarian") << 1 << QByteArray("<p>Исканият адрес /no/such/page.html не е намерен на този сървър.</p>");
+    }
+
+    void notFoundInLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, sentence);
+        SelectHelpLanguage(language);
+        const QByteArray answer = RawExchange(Server.Port(), "GET /no/such/page.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        // The English page words the sentence as the page without a language.
+        SelectHelpLanguage(0);
+        SelectHelpResource(EnglishFixture);
+        QCOMPARE(StatusOf(answer), 404);
+        QVERIFY2(answer.contains(sentence), answer.constData());
+        QVERIFY(answer.contains("<base href=\"/\" />"));
+        QVERIFY(answer.contains("<a href=\"index.html\">"));
+        QVERIFY(answer.contains("href=\"css/style.css\""));
     }
 
     // A path of the table whose document the program lacks is not found,
@@ -286,6 +403,129 @@ private slots:
         QVERIFY(!answer.contains("english /"));
         const QByteArray after = RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(StatusOf(after), 200);
+    }
+
+    // Clients that connect and send nothing, or only part of a request, hold
+    // nothing another client needs: with more of them connected than a
+    // browser and its helpers would ever open, a page is answered while they
+    // are all still connected. The incomplete requests are cut off soon after.
+    void slowClientsDoNotHoldTheServer()
+    {
+        std::vector<int> silent, partial;
+        for (int i = 0; i < 24; ++i) {
+            silent.push_back(Connected(Server.Port()));
+            partial.push_back(Connected(Server.Port()));
+            QVERIFY(silent.back() >= 0 && partial.back() >= 0);
+            QVERIFY(SendAll(partial.back(), "GET /index.html HTTP/1.1\r\n"));
+        }
+        const int client = Connected(Server.Port());
+        QVERIFY(SendAll(client, "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const QList<QByteArray> answers = ReadAnswers(client, 1);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(StatusOf(answers.first()), 200);
+        int stillConnected = 0;
+        for (const int socket : silent)
+            stillConnected += ClosedByServer(socket) ? 0 : 1;
+        QCOMPARE(stillConnected, int(silent.size()));
+        for (const int socket : partial)
+            QVERIFY(ClosedByServerWithin(socket, 10));
+        for (const int socket : silent)
+            QVERIFY(ClosedByServerWithin(socket, 10));
+        for (const std::vector<int> *sockets : {&silent, &partial})
+            for (const int socket : *sockets)
+                ::close(socket);
+        ::close(client);
+    }
+
+    // A request's time is counted in total, not per byte: a client that
+    // keeps sending a byte now and then without ever completing its request
+    // is cut off.
+    void tricklingClientIsCutOff()
+    {
+        const int socket = Connected(Server.Port());
+        const QByteArray head = "GET /index.html HTTP/1.1\r\nX-Slow: " + QByteArray(200, 'x');
+        bool closed = false;
+        for (qsizetype i = 0; i < head.size() && !closed; ++i) {
+            closed = !SendAll(socket, head.mid(i, 1)) || ClosedByServerWithin(socket, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        QVERIFY2(closed, "still connected after 20 s of trickling");
+        ::close(socket);
+    }
+
+    // Requests sent in one go are all answered, in order; a HEAD answer
+    // announces the document's length but carries no content.
+    void pipelinedRequests()
+    {
+        const int socket = Connected(Server.Port());
+        QVERIFY(SendAll(socket, "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "GET /images/content/bullet.gif HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "HEAD /index.html HTTP/1.1\r\nHost: x\r\n\r\n"
+                                "GET /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        QByteArray all;
+        char buffer[65536];
+        pollfd polled{socket, POLLIN, 0};
+        for (ssize_t count = 1; count > 0 && ::poll(&polled, 1, 5000) > 0;)
+            if ((count = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+                all.append(buffer, count);
+        ::close(socket);
+        const struct {
+            const char *Path;
+            bool Head;
+        } expected[] = {{"/css/style.css", false}, {"/images/content/bullet.gif", false}, {"/index.html", true},
+                        {"/index.html", false}};
+        qsizetype at = 0;
+        for (const auto &answer : expected) {
+            const QByteArray document = Document(EnglishFixture, answer.Path);
+            QVERIFY2(all.mid(at).startsWith("HTTP/1.1 200 OK\r\n"), answer.Path);
+            const qsizetype end = all.indexOf("\r\n\r\n", at) + 4;
+            QVERIFY(all.mid(at, end - at).contains("Content-Length: " + QByteArray::number(document.size()) + "\r\n"));
+            at = end;
+            if (!answer.Head) {
+                QVERIFY2(all.mid(at, document.size()) == document, answer.Path);
+                at += document.size();
+            }
+        }
+        QCOMPARE(at, all.size());
+    }
+
+    // A client that closes its sending side after its request still gets
+    // the whole answer, every time.
+    void halfClosedClient()
+    {
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            const int socket = Connected(Server.Port());
+            QVERIFY(SendAll(socket, "GET /images/content/main_w.jpg HTTP/1.1\r\nHost: x\r\n\r\n"));
+            ::shutdown(socket, SHUT_WR);
+            const QList<QByteArray> answers = ReadAnswers(socket, 1);
+            QCOMPARE(answers.size(), 1);
+            QVERIFY(answers.first().endsWith("\r\n\r\n" + Document(EnglishFixture, "/images/content/main_w.jpg")));
+            QVERIFY(ClosedByServerWithin(socket, 10));
+            ::close(socket);
+        }
+    }
+
+    // Byte ranges are not served: however many a request asks for, the
+    // answer is the document once.
+    void byteRanges_data()
+    {
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a thousand") << 1000;
+    }
+
+    void byteRanges()
+    {
+        QFETCH(int, ranges);
+        QByteArray range = "Range: bytes=0-0";
+        for (int i = 1; i < ranges; ++i)
+            range += ",0-" + QByteArray::number(i % 50);
+        const QByteArray answer =
+            RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n" + range + "\r\n\r\n");
+        const QByteArray page = Document(EnglishFixture, "/index.html");
+        QCOMPARE(StatusOf(answer), 200);
+        QVERIFY(answer.endsWith("\r\n\r\n" + page));
+        QVERIFY(answer.size() < page.size() + 1024);
     }
 
     // The help is served to this machine only: the server's socket is bound

@@ -31,6 +31,8 @@ public:
     };
     QList<TFileDialog> FileDialogs;
     QList<QUrl> OpenedUrls;
+    // Whether a browser starts for OpenUrl.
+    bool BrowserStarts = true;
     // Runs while a question is open, as the person or an automation could
     // act then (the box blocks only the mouse and the keyboard).
     std::function<void()> WhileAsking;
@@ -69,6 +71,6 @@ public:
     bool OpenUrl(const QUrl &AnUrl) override
     {
         OpenedUrls.append(AnUrl);
-        return true;
+        return BrowserStarts;
     }
 };

@@ -219,6 +219,15 @@ void tst_HelpContent::page()
     QVERIFY2(document->contains("content=\"text/html; charset=utf-8\""), "no charset in the page's head");
     QVERIFY(!page.Title.trimmed().isEmpty());
     QVERIFY(document->contains("href=\"css/style.css\""));
+    // The frame marks the page's own entry in the navigation, and no mark of
+    // the frame is left over.
+    const QByteArray name = PathAt(index).mid(1).toUtf8();
+    QVERIFY2(document->contains("<a href=\"" + name + "\" class=\"current\">"), "own entry not marked");
+    QCOMPARE(document->count("class=\"current\""), 2);
+    QVERIFY(!document->contains("<!--"));
+    // Nothing in the help speaks of another system's tools.
+    for (const char *foreign : {"on Windows", "под Windows", "registry", "регистъра", "Device Manager"})
+        QVERIFY2(!page.Text.contains(QString::fromUtf8(foreign)), foreign);
     // A forgotten passage of the other language shows here.
     QCOMPARE(HasCyrillic(page.Text), language == 1);
 }

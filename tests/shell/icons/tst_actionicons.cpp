@@ -86,6 +86,18 @@ private slots:
         }
     }
 
+    // A picture asked for again is the same icon, drawn once: a window that
+    // is opened and closed again and again must not render its tool-bar
+    // pictures anew into the global pixmap cache each time.
+    void PicturesAreDrawnOnce()
+    {
+        const QIcon first = ActionIcon(9);
+        const QPixmap drawn = first.pixmap(32);
+        const QIcon again = ActionIcon(9);
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        QCOMPARE(again.pixmap(32).cacheKey(), drawn.cacheKey());
+    }
+
     void RejectsNumbersOutsideTheList_data()
     {
         QTest::addColumn<int>("number");
