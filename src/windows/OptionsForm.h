@@ -3,13 +3,13 @@
 #include "ChildForm.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <vector>
 
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -26,6 +26,25 @@ public:
 
 signals:
     void DropDown();
+};
+
+// A read-only field for a path: the whole path is its text, to select and
+// copy; while it does not have the focus it shows the path shortened in the
+// middle when too long (the folder's own name stays in sight), with the
+// whole path as its tool tip.
+class TPathEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TPathEdit(QWidget *AParent = nullptr);
+    // The text shown while the field does not have the focus.
+    QString ShownText() const;
+
+protected:
+    bool event(QEvent *AnEvent) override;
+    void paintEvent(QPaintEvent *AnEvent) override;
+
+private:
+    QRect TextRect() const;
 };
 
 // The options window: the program's options, each change taken into the
@@ -85,6 +104,6 @@ private:
     QLabel *PortLabel, *BaudRateLabel, *LanguageLabel;
     TDropDownComboBox *PortComboBox;
     QComboBox *BaudRateComboBox, *LanguageComboBox;
-    QLineEdit *WorkFolderEdit;
+    TPathEdit *WorkFolderEdit;
     QPushButton *WorkFolderButton, *ClearWorkFolderButton;
 };

@@ -136,12 +136,32 @@ private slots:
         QVERIFY2(Commands.isEmpty(), qPrintable(Commands.join(QLatin1String("; "))));
         QCOMPARE(Owners.value(QKeySequence(QStringLiteral("Alt+X"))),
                  QStringLiteral("command ApplicationExitAction"));
-        // Two controls with one letter only take turns at each press: still a
-        // fault, known in these windows until their texts get other letters.
-        QEXPECT_FAIL("english options", "Alt+A, C, F and W each shared by two controls or menus", Continue);
-        QEXPECT_FAIL("bulgarian options", "Alt+И, К, П, Р, С and Ф each shared by two controls or menus", Continue);
-        QEXPECT_FAIL("bulgarian configuration", "Alt+Г, Д, К and Т each shared by two labels or menus", Continue);
+        // Two controls with one letter would only take turns at each press.
         QVERIFY2(Letters.isEmpty(), qPrintable(Letters.join(QLatin1String("; "))));
+    }
+
+    // Each menu's letter opens that menu from inside each working window
+    // (Alt+C the Configuration menu while the options are active).
+    void menusOpen_data() { unique_data(); }
+    void menusOpen()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, kind);
+        TFixture Shell;
+        QWidget *Window = Shell.Open(language, kind);
+        QVERIFY(Window);
+        for (QAction *Action : Shell.Form->menuBar()->actions()) {
+            const QKeySequence Key = QKeySequence::mnemonic(Action->text());
+            if (Key.isEmpty() || !Action->isVisible())
+                continue;
+            QWidget *Focus = QApplication::focusWidget();
+            QVERIFY(Focus && Window->isAncestorOf(Focus));
+            QTest::keySequence(Focus, Key);
+            QTRY_VERIFY2(Action->menu()->isVisible(), qPrintable(Key.toString() + QLatin1Char(' ') + Action->text()));
+            Action->menu()->close();
+            Shell.Form->menuBar()->setActiveAction(nullptr);
+            QTRY_VERIFY(Window->isAncestorOf(QApplication::focusWidget()));
+        }
     }
 
     // Alt+X reaches the exit command from inside each working window.

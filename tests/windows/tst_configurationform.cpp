@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,6 +81,8 @@ private slots:
     void unitFollowsFocus();
     void unitChangeReplacesSuffix();
     void keyFilter();
+    void pasteFollowsTheKeyFilter();
+    void longUnitNotCut();
     void acceleratorFocusesControl();
     void errorCodeUnknownWhileEdited();
     void grabStoresWhatIsShown();
@@ -261,6 +264,47 @@ void TestConfigurationForm::keyFilter()
     // Editing keys still work.
     QTest::keyClick(Gradient, Qt::Key_Backspace);
     QCOMPARE(Gradient->text(), QStringLiteral("7"));
+}
+
+// Ctrl+V puts in only what could have been typed, as a whole.
+void TestConfigurationForm::pasteFollowsTheKeyFilter()
+{
+    TFixture F;
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    QLineEdit *Gradient = Control(Window, "GradientEdit");
+    Focus(Gradient);
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345x"));
+    QTest::keyClick(Gradient, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("0"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-2.5 °C"));
+    QTest::keyClick(Gradient, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    QTest::keyClick(Gradient, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+}
+
+// A long unit is shown whole in every value edit and in the unit list.
+void TestConfigurationForm::longUnitNotCut()
+{
+    TFixture F;
+    Configuration->AnalogInputConfiguration->SetValue(QStringLiteral("u"));
+    Configuration->InputLowEq->SetValue(QStringLiteral("-999.9"));
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    auto *Unit = Control<QComboBox>(Window, "MeasureUnitComboBox");
+    Focus(Unit);
+    const QString Long = QStringLiteral("кгс/см² изб.");
+    QTest::keyClicks(Unit, Long);
+    QCOMPARE(Unit->currentText(), Long);
+    Focus(Control(Window, "FilterDepthEdit"));
+    QTRY_VERIFY(Unit->width() > Unit->fontMetrics().horizontalAdvance(Long) + 8);
+    for (const char *Name : UnitEdits) {
+        QLineEdit *Edit = Control(Window, Name);
+        QVERIFY2(Edit->text().endsWith(Long), Name);
+        QTRY_VERIFY2(Edit->width() > Edit->fontMetrics().horizontalAdvance(Edit->text()) + 6, qPrintable(Edit->text()));
+    }
 }
 
 void TestConfigurationForm::acceleratorFocusesControl()

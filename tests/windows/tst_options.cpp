@@ -6,9 +6,11 @@
 
 #include "PortLinks.h"
 #include "Pty.h"
+#include "ToolWindow.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -253,6 +255,59 @@ private slots:
         QCOMPARE(field->text(), QString());
         QVERIFY(!Configuration->WorkFolder->IsSetValue());
         QCOMPARE(FChanges->size(), 3);
+    }
+
+    // The folder is readable and copyable: shortened in the middle while
+    // too long for the field, whole in its tool tip and its text.
+    void workFolderShown()
+    {
+        FShell->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FShell->Form.get()));
+        auto *field = Child<TPathEdit>(FForm, "WorkFolderEdit");
+        QVERIFY(field->isEnabled());
+        QVERIFY(field->isReadOnly());
+        const QString path = QStringLiteral("/home/technician/plants/north-boiler-house/unit-3/transmitters/work");
+        Configuration->WorkFolder->SetValue(path);
+        FForm->UpdateContent();
+        QCOMPARE(field->text(), path);
+        QCOMPARE(field->toolTip(), path);
+        const QString shown = field->ShownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/home")) && shown.endsWith(QStringLiteral("/work"))
+                     && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), path);
+        // Typing does not change the option behind the chooser's back.
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(field->text(), path);
+        const QString shortPath = QStringLiteral("/srv");
+        Configuration->WorkFolder->SetValue(shortPath);
+        FForm->UpdateContent();
+        QCOMPARE(field->ShownText(), shortPath);
+    }
+
+    // A window that a longer language widens across the work area's edge
+    // comes back inside; one the technician placed across it stays.
+    void widenedWindowStaysInside()
+    {
+        FShell->Form->resize(1000, 700);
+        FShell->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FShell->Form.get()));
+        QWidget *area = FForm->parentWidget();
+        QVERIFY(area);
+        FForm->move(area->width() - FForm->width(), 0);
+        const int englishWidth = FForm->width();
+        Choose(Child<QComboBox>(FForm, "LanguageComboBox"), 1);
+        QTRY_VERIFY(FForm->width() > englishWidth);
+        QCOMPARE(FForm->geometry().right(), area->width() - 1);
+
+        QCOMPARE(WorkAreaPosition(QRect(900, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(800, 10));
+        QCOMPARE(WorkAreaPosition(QRect(950, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(950, 10));
+        QCOMPARE(WorkAreaPosition(QRect(0, 650, 200, 100), QSize(200, 40), QSize(1000, 700)), QPoint(0, 600));
+        QCOMPARE(WorkAreaPosition(QRect(10, 10, 1200, 100), QSize(900, 100), QSize(1000, 700)), QPoint(0, 10));
     }
 
     // Choosing a language relabels every open window at once.
