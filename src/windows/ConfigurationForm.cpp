@@ -265,6 +265,7 @@ void TConfigurationForm::UpdateResources()
             static_cast<QGroupBox *>(Entry.Control)->setTitle(Entry.Caption);
     }
     MakeAcceleratorsUnique(this);
+    NameListsByLabels(this);
 
     const struct {
         QLabel *Label;

@@ -360,6 +360,7 @@ void TOptionsForm::UpdateResources()
             static_cast<QCheckBox *>(widget)->setText(*caption);
     }
     MakeAcceleratorsUnique(this);
+    NameListsByLabels(this);
     int columnWidth = 0;
     for (QGroupBox *box : {PermissionGroupBox, SuppressGroupBox, CommunicationGroupBox, LanguageGroupBox})
         columnWidth = std::max(columnWidth, box->sizeHint().width());

@@ -3,6 +3,7 @@
 #include <QStyledItemDelegate>
 
 class QMdiSubWindow;
+class QWidget;
 
 // Makes a working window a fixed-size tool window: a title with a close
 // button only, and always exactly the size its contents ask for, so that
@@ -29,3 +30,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const override;
 };
+
+// Names every drop-down list of AForm that a label names (its buddy) by that
+// label's text, for screen readers: on Linux the toolkit otherwise gives a
+// list the text of its selected item as its name. Run after the labels'
+// texts are set.
+void NameListsByLabels(QWidget *AForm);

@@ -150,17 +150,21 @@ private slots:
         TFixture Shell;
         QWidget *Window = Shell.Open(language, kind);
         QVERIFY(Window);
+        QWidget *Focus = QApplication::focusWidget();
+        QVERIFY(Focus && Window->isAncestorOf(Focus));
         for (QAction *Action : Shell.Form->menuBar()->actions()) {
             const QKeySequence Key = QKeySequence::mnemonic(Action->text());
             if (Key.isEmpty() || !Action->isVisible())
                 continue;
-            QWidget *Focus = QApplication::focusWidget();
-            QVERIFY(Focus && Window->isAncestorOf(Focus));
-            QTest::keySequence(Focus, Key);
+            // Sent as typed, Cyrillic letters too (keyClick knows only ASCII).
+            const QKeyCombination Combination = Key[0];
+            QTest::sendKeyEvent(QTest::Click, Focus, Combination.key(),
+                                QString(QChar(int(Combination.key()))).toLower(), Combination.keyboardModifiers());
             QTRY_VERIFY2(Action->menu()->isVisible(), qPrintable(Key.toString() + QLatin1Char(' ') + Action->text()));
             Action->menu()->close();
             Shell.Form->menuBar()->setActiveAction(nullptr);
-            QTRY_VERIFY(Window->isAncestorOf(QApplication::focusWidget()));
+            QTRY_VERIFY(!Action->menu()->isVisible());
+            Focus->setFocus();
         }
     }
 

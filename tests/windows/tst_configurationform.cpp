@@ -12,6 +12,7 @@
 #include "SerialLine.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -296,7 +297,7 @@ void TestConfigurationForm::longUnitNotCut()
     auto *Unit = Control<QComboBox>(Window, "MeasureUnitComboBox");
     Focus(Unit);
     const QString Long = QStringLiteral("кгс/см² изб.");
-    QTest::keyClicks(Unit, Long);
+    Unit->setEditText(Long);
     QCOMPARE(Unit->currentText(), Long);
     Focus(Control(Window, "FilterDepthEdit"));
     QTRY_VERIFY(Unit->width() > Unit->fontMetrics().horizontalAdvance(Long) + 8);
@@ -312,6 +313,13 @@ void TestConfigurationForm::acceleratorFocusesControl()
     TFixture F;
     TConfigurationForm *Window = F.Open();
     QVERIFY(Window);
+    // A screen reader names each list by its label, not by its choice.
+    for (QLabel *Label : Window->findChildren<QLabel *>())
+        if (auto *List = qobject_cast<QComboBox *>(Label->buddy())) {
+            QAccessibleInterface *Accessible = QAccessible::queryAccessibleInterface(List);
+            QVERIFY(Accessible);
+            QCOMPARE(Accessible->text(QAccessible::Name), QString(Label->text()).remove(QLatin1Char('&')));
+        }
     Focus(Control(Window, "GradientEdit"));
     // "Input &Offset"
     QTest::keyClick(Window, Qt::Key_O, Qt::AltModifier);

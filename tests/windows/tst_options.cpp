@@ -9,6 +9,7 @@
 #include "ToolWindow.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -289,6 +290,21 @@ private slots:
         QCOMPARE(field->ShownText(), shortPath);
     }
 
+    // A screen reader names the lists by their labels, not by their choice.
+    void listsNamedByLabels()
+    {
+        const std::pair<const char *, const char *> lists[] = {
+            {"PortComboBox", "Port"}, {"BaudRateComboBox", "Baud Rate"}, {"LanguageComboBox", "Language"}};
+        for (const auto &[list, name] : lists) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Child<QComboBox>(FForm, list));
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), QLatin1String(name));
+            QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        }
+        auto *rates = Child<QComboBox>(FForm, "BaudRateComboBox");
+        QCOMPARE(QAccessible::queryAccessibleInterface(rates)->text(QAccessible::Value), rates->currentText());
+    }
+
     // A window that a longer language widens across the work area's edge
     // comes back inside; one the technician placed across it stays.
     void widenedWindowStaysInside()
@@ -324,7 +340,8 @@ private slots:
         Choose(languages, 1);
         QCOMPARE(Configuration->Language->Value(), QStringLiteral("bulgarian"));
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Настройки"));
-        QCOMPARE(Child<QLabel>(FForm, "PortLabel")->text(), QStringLiteral("&Порт"));
+        // The menu "&Прозорци" keeps Alt+П: the port takes the next letter.
+        QCOMPARE(Child<QLabel>(FForm, "PortLabel")->text(), QStringLiteral("Пор&т"));
         QCOMPARE(Items(languages), QStringList({"Английски", "Български"}));
         QCOMPARE(languages->currentIndex(), 1);
         QCOMPARE(FShell->Monitor()->windowTitle(), QStringLiteral("Визуализация"));
