@@ -187,10 +187,13 @@ void TDigitalEdit::contextMenuEvent(QContextMenuEvent *AnEvent)
 {
     QMenu *Menu = createStandardContextMenu();
     Menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *Paste = Menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        disconnect(Paste, &QAction::triggered, nullptr, nullptr);
-        connect(Paste, &QAction::triggered, this, [this] { PasteText(QGuiApplication::clipboard()->text()); });
-    }
+    // The menu's Paste ("&Paste", a tab and its shortcut) pastes by the rules.
+    for (QAction *Action : Menu->actions())
+        if (Action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+            Action->setObjectName(QStringLiteral("edit-paste"));
+            disconnect(Action, &QAction::triggered, nullptr, nullptr);
+            connect(Action, &QAction::triggered, this, [this] { PasteText(QGuiApplication::clipboard()->text()); });
+        }
     Menu->popup(AnEvent->globalPos());
 }
 

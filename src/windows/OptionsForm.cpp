@@ -21,7 +21,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,10 +124,33 @@ void TPathEdit::paintEvent(QPaintEvent *AnEvent)
     Painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
 }
 
+TDropDownComboBox::TDropDownComboBox(QWidget *AParent) : QComboBox(AParent)
+{
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString &AText) { setToolTip(AText); });
+}
+
 void TDropDownComboBox::showPopup()
 {
     emit DropDown();
     QComboBox::showPopup();
+}
+
+QString TDropDownComboBox::ShownText() const
+{
+    QStyleOptionComboBox Option;
+    initStyleOption(&Option);
+    const QRect Field = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, Field.width() - 4);
+}
+
+void TDropDownComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter Painter(this);
+    QStyleOptionComboBox Option;
+    initStyleOption(&Option);
+    Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
+    Option.currentText = ShownText();
+    Painter.drawControl(QStyle::CE_ComboBoxLabel, Option);
 }
 
 QCheckBox *TOptionsForm::AddCheckBox(const char *AName, TStringParameter *TConfiguration::*AnOption)

@@ -17,15 +17,22 @@ class QToolButton;
 class TConfiguration;
 
 // A drop-down list that tells before it opens, so that its items can be
-// made current first.
+// made current first. A port's long name is shortened in the middle, so
+// that its COM name at the end stays in sight; the list and the tool tip
+// show it whole.
 class TDropDownComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit TDropDownComboBox(QWidget *AParent = nullptr);
     void showPopup() override;
+    // The text shown in the closed list.
+    QString ShownText() const;
 
 signals:
     void DropDown();
+
+protected:
+    void paintEvent(QPaintEvent *AnEvent) override;
 };
 
 // A read-only field for a path: the whole path is its text, to select and

@@ -48,6 +48,15 @@ struct TFixture : TShellFixture {
         OpenActions[AKind]->trigger();
         return Form->ChildForm(TChildFormKind(AKind));
     }
+
+    // The control with the keyboard focus in the window Open opened; none
+    // when the focus is elsewhere.
+    QWidget *OpenFocused(const QString &ALanguage, int AKind)
+    {
+        QWidget *Window = Open(ALanguage, AKind);
+        QWidget *Focus = QApplication::focusWidget();
+        return Window && Focus && Window->isAncestorOf(Focus) ? Focus : nullptr;
+    }
 };
 
 // Who holds a key, for the failure message.
@@ -148,10 +157,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, kind);
         TFixture Shell;
-        QWidget *Window = Shell.Open(language, kind);
-        QVERIFY(Window);
-        QWidget *Focus = QApplication::focusWidget();
-        QVERIFY(Focus && Window->isAncestorOf(Focus));
+        QWidget *Focus = Shell.OpenFocused(language, kind);
+        QVERIFY(Focus);
         for (QAction *Action : Shell.Form->menuBar()->actions()) {
             const QKeySequence Key = QKeySequence::mnemonic(Action->text());
             if (Key.isEmpty() || !Action->isVisible())
@@ -175,10 +182,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, kind);
         TFixture Shell;
-        QWidget *Window = Shell.Open(language, kind);
-        QVERIFY(Window);
-        QWidget *Focus = QApplication::focusWidget();
-        QVERIFY(Focus && Window->isAncestorOf(Focus));
+        QWidget *Focus = Shell.OpenFocused(language, kind);
+        QVERIFY(Focus);
 
         QSignalSpy Exits(Shell.Form->ApplicationExitAction, &QAction::triggered);
         QTest::keyClick(Focus, Qt::Key_X, Qt::AltModifier);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QToolBar>
 #include <QtTest>
 
@@ -284,6 +285,25 @@ void TestConfigurationForm::pasteFollowsTheKeyFilter()
     QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
     QTest::keyClick(Gradient, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    // The context menu's Paste by the same rules.
+    const auto PasteFromMenu = [Gradient] {
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(2, 2), Gradient->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(Gradient, &Event);
+        auto *Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(Menu);
+        auto *Paste = Menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(Paste);
+        Paste->trigger();
+        Menu->close();
+    };
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7x"));
+    PasteFromMenu();
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    PasteFromMenu();
+    QCOMPARE(Gradient->text(), QStringLiteral("7"));
 }
 
 // A long unit is shown whole in every value edit and in the unit list.

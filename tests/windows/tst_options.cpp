@@ -305,6 +305,19 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(rates)->text(QAccessible::Value), rates->currentText());
     }
 
+    // A long port name is shortened in the middle, its COM name in sight,
+    // and shown whole in the tool tip.
+    void longPortNameKeepsItsComName()
+    {
+        auto *ports = Child<TDropDownComboBox>(FForm, "PortComboBox");
+        const QString name = QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)");
+        ports->addItem(name, QStringLiteral("COM33"));
+        ports->setCurrentIndex(ports->count() - 1);
+        QCOMPARE(ports->toolTip(), name);
+        const QString shown = ports->ShownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("FT")) && shown.endsWith(QStringLiteral("(COM33)")), qPrintable(shown));
+    }
+
     // A window that a longer language widens across the work area's edge
     // comes back inside; one the technician placed across it stays.
     void widenedWindowStaysInside()
