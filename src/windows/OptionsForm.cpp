@@ -140,7 +140,7 @@ QString TDropDownComboBox::ShownText() const
     QStyleOptionComboBox Option;
     initStyleOption(&Option);
     const QRect Field = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, Field.width() - 4);
+    return fontMetrics().elidedText(currentText(), Qt::ElideLeft, Field.width() - 4);
 }
 
 void TDropDownComboBox::paintEvent(QPaintEvent *)
@@ -248,7 +248,8 @@ TOptionsForm::TOptionsForm()
     PortComboBox = new TDropDownComboBox;
     PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
     PortComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    PortComboBox->setMinimumContentsLength(14);
+    // Room for most of a port's name, such as "FT232R USB UART - /dev/ttyUSB0 (COM33)".
+    PortComboBox->setMinimumContentsLength(20);
     BaudRateLabel = new QLabel;
     BaudRateLabel->setObjectName(QStringLiteral("BaudRateLabel"));
     BaudRateComboBox = new QComboBox;

@@ -17,9 +17,9 @@ class QToolButton;
 class TConfiguration;
 
 // A drop-down list that tells before it opens, so that its items can be
-// made current first. A port's long name is shortened in the middle, so
-// that its COM name at the end stays in sight; the list and the tool tip
-// show it whole.
+// made current first. A port's long name loses its beginning (the product
+// name) rather than its device and COM name at the end; the list and the
+// tool tip show it whole.
 class TDropDownComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "ConfigurationForm.h"
 #include "NumberText.h"
 #include "SerialLine.h"
+#include "ToolWindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -92,6 +93,7 @@ private slots:
     void outputTypeGroupPermission();
     void refreshLeavesOtherWindowActive();
     void languageSwitchKeepsEdits();
+    void widenedWindowStaysInside();
     void uploadAndDownloadAgainstSimulator();
 };
 
@@ -539,6 +541,30 @@ void TestConfigurationForm::languageSwitchKeepsEdits()
              AnalogInputs[0]->Name());
     QCOMPARE(Gradient->text(), QStringLiteral("7 °C"));
     SelectLanguage(QStringLiteral("english"));
+}
+
+// A window that a longer language widens across the work area's edge comes
+// back inside; one the technician placed across the edge stays there.
+void TestConfigurationForm::widenedWindowStaysInside()
+{
+    TFixture F;
+    F.Form->resize(1000, 700);
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    QWidget *Area = Window->parentWidget();
+    QVERIFY(Area);
+    Window->move(Area->width() - Window->width(), 0);
+    const int EnglishWidth = Window->width();
+    Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+    F.Form->OptionsFormLanguageChange();
+    QTRY_VERIFY(Window->width() > EnglishWidth);
+    QCOMPARE(Window->geometry().right(), Area->width() - 1);
+    SelectLanguage(QStringLiteral("english"));
+
+    QCOMPARE(WorkAreaPosition(QRect(900, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(800, 10));
+    QCOMPARE(WorkAreaPosition(QRect(950, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(950, 10));
+    QCOMPARE(WorkAreaPosition(QRect(0, 650, 200, 100), QSize(200, 40), QSize(1000, 700)), QPoint(0, 600));
+    QCOMPARE(WorkAreaPosition(QRect(10, 10, 1200, 100), QSize(900, 100), QSize(1000, 700)), QPoint(0, 10));
 }
 
 void TestConfigurationForm::uploadAndDownloadAgainstSimulator()

@@ -6,7 +6,6 @@
 
 #include "PortLinks.h"
 #include "Pty.h"
-#include "ToolWindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -267,7 +266,8 @@ private slots:
         auto *field = Child<TPathEdit>(FForm, "WorkFolderEdit");
         QVERIFY(field->isEnabled());
         QVERIFY(field->isReadOnly());
-        const QString path = QStringLiteral("/home/technician/plants/north-boiler-house/unit-3/transmitters/work");
+        const QString path = QStringLiteral("/home/technician/plants/north-boiler-house/unit-3/transmitters/"
+                                            "temperature-and-pressure/calibrated-2026/work");
         Configuration->WorkFolder->SetValue(path);
         FForm->UpdateContent();
         QCOMPARE(field->text(), path);
@@ -305,38 +305,19 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(rates)->text(QAccessible::Value), rates->currentText());
     }
 
-    // A long port name is shortened in the middle, its COM name in sight,
-    // and shown whole in the tool tip.
+    // A long port name loses its product name first, its device and COM
+    // name stay in sight; the tool tip shows it whole.
     void longPortNameKeepsItsComName()
     {
         auto *ports = Child<TDropDownComboBox>(FForm, "PortComboBox");
+        ports->setFixedWidth(180);
         const QString name = QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)");
         ports->addItem(name, QStringLiteral("COM33"));
         ports->setCurrentIndex(ports->count() - 1);
         QCOMPARE(ports->toolTip(), name);
         const QString shown = ports->ShownText();
-        QVERIFY2(shown.startsWith(QStringLiteral("FT")) && shown.endsWith(QStringLiteral("(COM33)")), qPrintable(shown));
-    }
-
-    // A window that a longer language widens across the work area's edge
-    // comes back inside; one the technician placed across it stays.
-    void widenedWindowStaysInside()
-    {
-        FShell->Form->resize(1000, 700);
-        FShell->Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FShell->Form.get()));
-        QWidget *area = FForm->parentWidget();
-        QVERIFY(area);
-        FForm->move(area->width() - FForm->width(), 0);
-        const int englishWidth = FForm->width();
-        Choose(Child<QComboBox>(FForm, "LanguageComboBox"), 1);
-        QTRY_VERIFY(FForm->width() > englishWidth);
-        QCOMPARE(FForm->geometry().right(), area->width() - 1);
-
-        QCOMPARE(WorkAreaPosition(QRect(900, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(800, 10));
-        QCOMPARE(WorkAreaPosition(QRect(950, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(950, 10));
-        QCOMPARE(WorkAreaPosition(QRect(0, 650, 200, 100), QSize(200, 40), QSize(1000, 700)), QPoint(0, 600));
-        QCOMPARE(WorkAreaPosition(QRect(10, 10, 1200, 100), QSize(900, 100), QSize(1000, 700)), QPoint(0, 10));
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("/dev/ttyUSB0 (COM33)")),
+                 qPrintable(shown));
     }
 
     // Choosing a language relabels every open window at once.

@@ -64,6 +64,7 @@ void PrepareConfiguration()
     Set(c.ErrorState, QStringLiteral("0"));
     Set(c.ManualMode, QStringLiteral("no"));
     Set(c.ComPort, QStringLiteral("COM33"));
+    Set(c.WorkFolder, QStringLiteral("/home/technician/Documents/Velmor/boiler-house-3/transmitters"));
     Set(c.BaudRate, QStringLiteral("9600 bps"));
     Switch(c.AnalogOutputSelectionEnabled, true);
     Switch(c.AnalogInputSelectionEnabled, true);
