@@ -1,5 +1,6 @@
 #include "ConfigurationForm.h"
 
+#include "Accelerators.h"
 #include "ActionIcons.h"
 #include "Configuration.h"
 #include "DigitalEdit.h"
@@ -45,9 +46,15 @@ QComboBox *NewList(const char *AName, QWidget *AParent)
 }
 
 // Room for a value of four digits, sign, point and a short unit.
+const QString EditSample = QStringLiteral("-000.0 kOhm");
+// The longest value the edits take, for a unit behind it.
+const QString ValueSample = QStringLiteral("-000.0");
+// The units' room in the unit list, in characters.
+constexpr int UnitLength = 6;
+
 TDigitalEdit *NewEdit(const char *AName, QWidget *AParent)
 {
-    return NewEdit(AName, AParent, QStringLiteral("-000.0 kOhm"));
+    return NewEdit(AName, AParent, EditSample);
 }
 
 // One more row of AGroup: AControl and the label naming it, which is returned.
@@ -121,7 +128,7 @@ void TConfigurationForm::CreateControls()
     MeasureUnitComboBox->setInsertPolicy(QComboBox::NoInsert);
     // Room for a typed unit such as "kOhm" or "m3/h".
     MeasureUnitComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    MeasureUnitComboBox->setMinimumContentsLength(6);
+    MeasureUnitComboBox->setMinimumContentsLength(UnitLength);
     MeasureUnitComboBox->setItemDelegate(new TListItemDelegate(MeasureUnitComboBox));
     MeasureUnitLabel = NewLabel("MeasureUnitLabel", MeasureUnitComboBox, AnalogInputConfigurationGroupBox);
     InputCorrectionEdit = NewEdit("InputCorrectionEdit", AnalogInputConfigurationGroupBox);
@@ -257,6 +264,8 @@ void TConfigurationForm::UpdateResources()
         else
             static_cast<QGroupBox *>(Entry.Control)->setTitle(Entry.Caption);
     }
+    MakeAcceleratorsUnique(this);
+    NameListsByLabels(this);
 
     const struct {
         QLabel *Label;
@@ -410,6 +419,17 @@ void TConfigurationForm::UpdateFormView()
     Each([this](QLineEdit *AnEdit) { RemoveMeasureUnit(AnEdit, FMeasureUnitString); });
     FMeasureUnitString = MeasureUnitString(MeasureUnitComboBox->currentText());
     Each([this](QLineEdit *AnEdit) { AppendMeasureUnit(AnEdit, FMeasureUnitString); });
+    // A long unit ("кгс/см² изб.") widens the edits and the unit list rather
+    // than being cut off.
+    const QString Sample = ValueSample + FMeasureUnitString;
+    Each([&Sample](QLineEdit *AnEdit) {
+        SetEditSample(AnEdit, AnEdit->fontMetrics().horizontalAdvance(Sample)
+                                      > AnEdit->fontMetrics().horizontalAdvance(EditSample)
+                                  ? Sample
+                                  : EditSample);
+    });
+    MeasureUnitComboBox->setMinimumContentsLength(
+        std::max(UnitLength, int(MeasureUnitComboBox->currentText().size())));
 }
 
 bool TConfigurationForm::IsModified() const

@@ -2,11 +2,16 @@
 
 #include "Application.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,8 +114,13 @@ TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASampl
 {
     auto *Edit = new TDigitalEdit(AParent);
     Edit->setObjectName(QLatin1String(AName));
-    Edit->setMinimumWidth(Edit->fontMetrics().horizontalAdvance(ASample) + 12);
+    SetEditSample(Edit, ASample);
     return Edit;
+}
+
+void SetEditSample(QLineEdit *AnEdit, const QString &ASample)
+{
+    AnEdit->setMinimumWidth(AnEdit->fontMetrics().horizontalAdvance(ASample) + 12);
 }
 
 void ShowingErrors(const std::function<void()> &AHandler)
@@ -122,10 +132,33 @@ void ShowingErrors(const std::function<void()> &AHandler)
     }
 }
 
-TDigitalEdit::TDigitalEdit(QWidget *AParent) : QLineEdit(AParent) {}
+TDigitalEdit::TDigitalEdit(QWidget *AParent) : QLineEdit(AParent)
+{
+    setAcceptDrops(false);
+}
+
+void TDigitalEdit::PasteText(const QString &AText)
+{
+    if (isReadOnly())
+        return;
+    TEditText Text = EditText(this);
+    if (DigitalEditPaste(Text, AText))
+        SetEditText(this, Text);
+    else
+        QApplication::beep();
+}
 
 void TDigitalEdit::keyPressEvent(QKeyEvent *AnEvent)
 {
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(AnEvent);
+        return;
+    }
+    if (AnEvent == QKeySequence::Paste) {
+        PasteText(QGuiApplication::clipboard()->text());
+        AnEvent->accept();
+        return;
+    }
     const QString Typed = AnEvent->text();
     // Keys that type no character (cursor keys, Delete, Backspace, the
     // editing shortcuts) are the edit's own business.
@@ -148,6 +181,32 @@ void TDigitalEdit::keyPressEvent(QKeyEvent *AnEvent)
     if (After != Before)
         SetEditText(this, After);
     AnEvent->accept();
+}
+
+void TDigitalEdit::contextMenuEvent(QContextMenuEvent *AnEvent)
+{
+    QMenu *Menu = createStandardContextMenu();
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste ("&Paste", a tab and its shortcut) pastes by the rules.
+    for (QAction *Action : Menu->actions())
+        if (Action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+            Action->setObjectName(QStringLiteral("edit-paste"));
+            disconnect(Action, &QAction::triggered, nullptr, nullptr);
+            connect(Action, &QAction::triggered, this, [this] { PasteText(QGuiApplication::clipboard()->text()); });
+        }
+    Menu->popup(AnEvent->globalPos());
+}
+
+void TDigitalEdit::mouseReleaseEvent(QMouseEvent *AnEvent)
+{
+    // The middle button pastes the selection of another program.
+    if (AnEvent->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        AnEvent->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(AnEvent);
 }
 
 void TDigitalEdit::focusInEvent(QFocusEvent *AnEvent)
@@ -187,4 +246,21 @@ void TUpDown::SetNames(const QString &AnUpName, const QString &ADownName)
 {
     FUp->setAccessibleName(AnUpName);
     FDown->setAccessibleName(ADownName);
+}
+
+void TUpDown::SetEdit(QLineEdit *AnEdit)
+{
+    AnEdit->installEventFilter(this);
+}
+
+bool TUpDown::eventFilter(QObject *AWatched, QEvent *AnEvent)
+{
+    if (AnEvent->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent *>(AnEvent)->key();
+        if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
+            (Key == Qt::Key_Up ? FUp : FDown)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AnEvent);
 }

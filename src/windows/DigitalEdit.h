@@ -45,25 +45,33 @@ QLabel *NewLabel(const char *AName, QWidget *ABuddy, QWidget *AParent);
 class TDigitalEdit;
 // A number edit wide enough for ASample.
 TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASample);
+// Makes AnEdit wide enough for ASample.
+void SetEditSample(QLineEdit *AnEdit, const QString &ASample);
 
 // Runs the handler of something the technician did; an error it raises is
 // shown in an error box, and the event that caused it ends normally.
 void ShowingErrors(const std::function<void()> &AHandler);
 
-// A number edit: typed characters pass the key filter DigitalEditKeyPress;
-// editing shortcuts (copy, paste, undo) and the cursor keys work as usual.
-// EnterExit tells that the keyboard focus entered or left the edit, before
-// the edit reacts to it, so that its text may change first.
+// A number edit: typed characters pass the key filter DigitalEditKeyPress,
+// and whatever is pasted (keys, context menu, middle button) the paste rules
+// DigitalEditPaste; text is not dropped in. Copy, undo and the cursor keys
+// work as usual. EnterExit tells that the keyboard focus entered or left the
+// edit, before the edit reacts to it, so that its text may change first.
 class TDigitalEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TDigitalEdit(QWidget *AParent = nullptr);
+
+    // Pastes AText by the paste rules; a refused paste changes nothing.
+    void PasteText(const QString &AText);
 
 signals:
     void EnterExit();
 
 protected:
     void keyPressEvent(QKeyEvent *AnEvent) override;
+    void contextMenuEvent(QContextMenuEvent *AnEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AnEvent) override;
     void focusInEvent(QFocusEvent *AnEvent) override;
     void focusOutEvent(QFocusEvent *AnEvent) override;
 };
@@ -78,11 +86,17 @@ public:
 
     // Accessible names of the two buttons (they show arrows only).
     void SetNames(const QString &AnUpName, const QString &ADownName);
+    // The Up and Down keys in AnEdit step like the buttons (and not while
+    // the buttons are disabled).
+    void SetEdit(QLineEdit *AnEdit);
     QToolButton *UpButton() const { return FUp; }
     QToolButton *DownButton() const { return FDown; }
 
 signals:
     void Click(bool AnUp);
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AnEvent) override;
 
 private:
     QToolButton *FUp;

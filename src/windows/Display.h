@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -11,7 +12,8 @@ class QRect;
 
 // One four-digit seven-segment display, as on the transmitter's front. The
 // display holds a segment mask per cell; drawing combines the pictures of the
-// lit segments (dark on white) by AND-ing them onto a white face.
+// segments, lit ones red and unlit ones a faint tint, by AND-ing them onto a
+// white face.
 class TDisplay {
 public:
     static constexpr int CellCount = 4;
@@ -48,8 +50,10 @@ public:
     void SetDigits(const TCells &ACells) { FDigit = ACells; }
 
     // Shows AValue with APointPosition decimals (0 to 3): the value scaled
-    // and truncated toward zero, its four lowest digits, the sign in the
-    // leftmost cell, leading zeros blanked.
+    // and truncated toward zero, its four digits, the sign in the leftmost
+    // cell, leading zeros blanked. A value beyond the four cells (above 9999
+    // or below -1999 once scaled) shows the over-range or under-range
+    // bracket, never some of its digits.
     void DisplayValue(int APointPosition, double AValue);
 
     // The fixed patterns.
@@ -62,10 +66,15 @@ public:
     void DisplayAnything() { FDigit = {0xFF, 0xFF, 0xFF, 0xFF}; }
     void DisplayNothing() { FDigit = {0x00, 0x00, 0x00, 0x00}; }
 
+    // What the display shows, as text for a screen reader: the number as
+    // on the cells ("-12.5"), or the transmitter's word for a pattern
+    // ("init", "sat.hi", "inp.br", ...); empty when dark.
+    QString Text() const;
+
     // Fills ARect white, bordered with the painter's pen, and draws the cells
     // from its top left corner, 4 pixels in.
     void Draw(const QRect &ARect, QPainter &ACanvas) const;
-    // Draws the lit segments of one cell at ALeft, ATop.
+    // Draws the segments of one cell at ALeft, ATop, lit or unlit.
     void DrawDigit(int ACell, int ALeft, int ATop, QPainter &ACanvas) const;
 
     // The code of one decimal digit; anything but 0..9 raises.
@@ -73,6 +82,8 @@ public:
 
 private:
     std::array<QImage, SegmentCount> FSegmentImage;
+    // The same segments unlit: a faint tint on white.
+    std::array<QImage, SegmentCount> FUnlitImage;
     TCells FDigit{};
 };
 

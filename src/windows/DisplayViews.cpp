@@ -14,6 +14,12 @@ QSize TDisplayView::sizeHint() const
     return DisplayFrameSize;
 }
 
+void TDisplayView::Refresh()
+{
+    setAccessibleDescription(FDisplay.Text());
+    update();
+}
+
 void TDisplayView::paintEvent(QPaintEvent *)
 {
     if (FDisplay.DevicePixelRatio() != devicePixelRatioF())

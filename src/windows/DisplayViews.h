@@ -12,6 +12,9 @@ class TDisplayView : public QWidget {
 public:
     TDisplayView(TDisplay &ADisplay, QWidget *AParent = nullptr);
     QSize sizeHint() const override;
+    // Shows the display's cells anew; a screen reader reads what they show
+    // as the view's accessible description.
+    void Refresh();
 
 protected:
     void paintEvent(QPaintEvent *AnEvent) override;

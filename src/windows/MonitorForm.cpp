@@ -156,8 +156,8 @@ void TMonitorForm::UpdatePV()
             ShowMode(mpAutoNormal, mpAutoAlternative);
         }
     }
-    Bevel1->update();
-    Bevel2->update();
+    Bevel1->Refresh();
+    Bevel2->Refresh();
 }
 
 std::optional<TModePicture> TMonitorForm::ModeShown() const
@@ -174,8 +174,8 @@ void TMonitorForm::ShowNothing()
     FOutputDisplay.DisplayNothing();
     for (TModeLamp *lamp : FModeImage)
         lamp->hide();
-    Bevel1->update();
-    Bevel2->update();
+    Bevel1->Refresh();
+    Bevel2->Refresh();
 }
 
 void TMonitorForm::ShowMode(TModePicture ANormal, TModePicture AnAlternative)

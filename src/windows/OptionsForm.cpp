@@ -1,5 +1,6 @@
 #include "OptionsForm.h"
 
+#include "Accelerators.h"
 #include "ActionIcons.h"
 #include "Configuration.h"
 #include "LanguageFlags.h"
@@ -20,6 +21,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,10 +83,74 @@ private:
 
 } // namespace
 
+TPathEdit::TPathEdit(QWidget *AParent) : QLineEdit(AParent)
+{
+    setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &AText) { setToolTip(AText); });
+}
+
+QString TPathEdit::ShownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextRect().width());
+}
+
+QRect TPathEdit::TextRect() const
+{
+    QStyleOptionFrame Option;
+    initStyleOption(&Option);
+    // The margins QLineEdit itself keeps around its text.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &Option, this).adjusted(2, 0, -2, 0);
+}
+
+bool TPathEdit::event(QEvent *AnEvent)
+{
+    // The whole path while selecting in it, the shortened one once left.
+    if (AnEvent->type() == QEvent::FocusIn || AnEvent->type() == QEvent::FocusOut)
+        update();
+    return QLineEdit::event(AnEvent);
+}
+
+void TPathEdit::paintEvent(QPaintEvent *AnEvent)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(AnEvent);
+        return;
+    }
+    QPainter Painter(this);
+    QStyleOptionFrame Option;
+    initStyleOption(&Option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &Painter, this);
+    Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    Painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
+}
+
+TDropDownComboBox::TDropDownComboBox(QWidget *AParent) : QComboBox(AParent)
+{
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString &AText) { setToolTip(AText); });
+}
+
 void TDropDownComboBox::showPopup()
 {
     emit DropDown();
     QComboBox::showPopup();
+}
+
+QString TDropDownComboBox::ShownText() const
+{
+    QStyleOptionComboBox Option;
+    initStyleOption(&Option);
+    const QRect Field = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideLeft, Field.width() - 4);
+}
+
+void TDropDownComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter Painter(this);
+    QStyleOptionComboBox Option;
+    initStyleOption(&Option);
+    Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
+    Option.currentText = ShownText();
+    Painter.drawControl(QStyle::CE_ComboBoxLabel, Option);
 }
 
 QCheckBox *TOptionsForm::AddCheckBox(const char *AName, TStringParameter *TConfiguration::*AnOption)
@@ -180,7 +248,8 @@ TOptionsForm::TOptionsForm()
     PortComboBox = new TDropDownComboBox;
     PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
     PortComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    PortComboBox->setMinimumContentsLength(14);
+    // Room for most of a port's name, such as "FT232R USB UART - /dev/ttyUSB0 (COM33)".
+    PortComboBox->setMinimumContentsLength(20);
     BaudRateLabel = new QLabel;
     BaudRateLabel->setObjectName(QStringLiteral("BaudRateLabel"));
     BaudRateComboBox = new QComboBox;
@@ -211,9 +280,8 @@ TOptionsForm::TOptionsForm()
     LanguageGroupBox = group("LanguageGroupBox", language);
 
     auto *workDirectory = new QHBoxLayout;
-    WorkFolderEdit = new QLineEdit;
+    WorkFolderEdit = new TPathEdit;
     WorkFolderEdit->setObjectName(QStringLiteral("WorkFolderEdit"));
-    WorkFolderEdit->setEnabled(false);
     WorkFolderButton = new QPushButton(QStringLiteral("&..."));
     WorkFolderButton->setObjectName(QStringLiteral("WorkFolderButton"));
     // No accelerator: Alt+X ends the program, and a stray key must not clear
@@ -317,6 +385,8 @@ void TOptionsForm::UpdateResources()
         else
             static_cast<QCheckBox *>(widget)->setText(*caption);
     }
+    MakeAcceleratorsUnique(this);
+    NameListsByLabels(this);
     int columnWidth = 0;
     for (QGroupBox *box : {PermissionGroupBox, SuppressGroupBox, CommunicationGroupBox, LanguageGroupBox})
         columnWidth = std::max(columnWidth, box->sizeHint().width());

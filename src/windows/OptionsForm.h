@@ -3,13 +3,13 @@
 #include "ChildForm.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <vector>
 
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -17,15 +17,41 @@ class QToolButton;
 class TConfiguration;
 
 // A drop-down list that tells before it opens, so that its items can be
-// made current first.
+// made current first. A port's long name loses its beginning (the product
+// name) rather than its device and COM name at the end; the list and the
+// tool tip show it whole.
 class TDropDownComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit TDropDownComboBox(QWidget *AParent = nullptr);
     void showPopup() override;
+    // The text shown in the closed list.
+    QString ShownText() const;
 
 signals:
     void DropDown();
+
+protected:
+    void paintEvent(QPaintEvent *AnEvent) override;
+};
+
+// A read-only field for a path: the whole path is its text, to select and
+// copy; while it does not have the focus it shows the path shortened in the
+// middle when too long (the folder's own name stays in sight), with the
+// whole path as its tool tip.
+class TPathEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TPathEdit(QWidget *AParent = nullptr);
+    // The text shown while the field does not have the focus.
+    QString ShownText() const;
+
+protected:
+    bool event(QEvent *AnEvent) override;
+    void paintEvent(QPaintEvent *AnEvent) override;
+
+private:
+    QRect TextRect() const;
 };
 
 // The options window: the program's options, each change taken into the
@@ -85,6 +111,6 @@ private:
     QLabel *PortLabel, *BaudRateLabel, *LanguageLabel;
     TDropDownComboBox *PortComboBox;
     QComboBox *BaudRateComboBox, *LanguageComboBox;
-    QLineEdit *WorkFolderEdit;
+    TPathEdit *WorkFolderEdit;
     QPushButton *WorkFolderButton, *ClearWorkFolderButton;
 };

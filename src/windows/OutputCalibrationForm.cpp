@@ -1,5 +1,6 @@
 #include "OutputCalibrationForm.h"
 
+#include "Accelerators.h"
 #include "ActionIcons.h"
 #include "Configuration.h"
 #include "DigitalEdit.h"
@@ -181,6 +182,11 @@ void TOutputCalibrationForm::CreateControls()
     for (QWidget *Control : std::initializer_list<QWidget *>{FineAdjustMinEdit, FineAdjustMinUpDown,
                                                              FineAdjustMaxEdit, FineAdjustMaxUpDown})
         Control->setEnabled(false);
+    // A control value changes only by steps, each sent at once: a typed
+    // value would be neither sent nor stored, and the next step would jump
+    // from it.
+    for (TDigitalEdit *Edit : {FineAdjustMinEdit, FineAdjustMaxEdit})
+        Edit->setReadOnly(true);
 
     auto *Layout = new QVBoxLayout(FContent);
     Layout->setContentsMargins(4, 0, 4, 4);
@@ -207,6 +213,12 @@ void TOutputCalibrationForm::CreateControls()
             [this](bool AnUp) { ReadValueUpDownClick(ReadValueHighEdit, AnUp); });
     connect(FineAdjustMinUpDown, &TUpDown::Click, this, &TOutputCalibrationForm::FineAdjustMinUpDownClick);
     connect(FineAdjustMaxUpDown, &TUpDown::Click, this, &TOutputCalibrationForm::FineAdjustMaxUpDownClick);
+    SetValueUpDown->SetEdit(SetValueEdit);
+    ReadValueLowUpDown->SetEdit(ReadValueLowEdit);
+    ReadValueHighUpDown->SetEdit(ReadValueHighEdit);
+    FineAdjustMinUpDown->SetEdit(FineAdjustMinEdit);
+    FineAdjustMaxUpDown->SetEdit(FineAdjustMaxEdit);
+    connect(SetValueEdit, &QLineEdit::returnPressed, this, &TOutputCalibrationForm::SetValueEditEnter);
 }
 
 bool TOutputCalibrationForm::eventFilter(QObject *AWatched, QEvent *AnEvent)
@@ -251,18 +263,24 @@ void TOutputCalibrationForm::UpdateResources()
         Row.Label->setText(Row.Caption);
         SetHint(Row.Label, Row.Hint);
         SetHint(Row.Label->buddy(), Row.Hint);
+        // The measured values and the fine adjustment both have a "Minimum"
+        // and a "Maximum": a screen reader names each with its group.
+        QString Name = WithoutAccelerator(Row.Caption);
+        if (auto *Group = qobject_cast<QGroupBox *>(Row.Label->parentWidget());
+            Group == ReadValueGroupBox || Group == FineAdjustGroupBox)
+            Name = Group->title() + QLatin1String(": ") + Name;
+        Row.Label->buddy()->setAccessibleName(Name);
         for (QWidget *Other : Row.Others) {
             if (!Other)
                 continue;
             SetHint(Other, Row.Hint);
-            if (auto *UpDown = qobject_cast<TUpDown *>(Other)) {
-                const QString Name = WithoutAccelerator(Row.Caption);
+            if (auto *UpDown = qobject_cast<TUpDown *>(Other))
                 UpDown->SetNames(FormatText(OutputCalibrationForm_StepUp_Name, {Name}),
                                  FormatText(OutputCalibrationForm_StepDown_Name, {Name}));
-            }
         }
     }
-    SetValueTrackBar->setAccessibleName(WithoutAccelerator(OutputCalibrationForm_SetValueLabel_Caption));
+    SetValueTrackBar->setAccessibleName(SetValueEdit->accessibleName());
+    MakeAcceleratorsUnique(this);
 
     // The three columns line up from group to group, whatever the texts.
     int ColumnWidth = 0;
@@ -554,6 +572,16 @@ void TOutputCalibrationForm::SetValueUpDownClick(bool AnUp)
         if (MainForm)
             MainForm->OutputCalibrationSetValueChanged();
     });
+}
+
+void TOutputCalibrationForm::SetValueEditEnter()
+{
+    if (!MainForm || !MainForm->OutputSetAction->isEnabled())
+        return;
+    // What is sent is what the edit shows: a typed value outside the range
+    // becomes its nearer end first, as a step would make it.
+    KeepInRange(SetValueEdit);
+    MainForm->OutputSetAction->trigger();
 }
 
 void TOutputCalibrationForm::ReadValueUpDownClick(QLineEdit *AnEdit, bool AnUp)

@@ -89,6 +89,8 @@ private:
     void ReadValueEditChange();
     void SetValueTrackBarChange();
     void SetValueUpDownClick(bool AnUp);
+    // Enter in the set value sets the output, as the set-output command does.
+    void SetValueEditEnter();
     void ReadValueUpDownClick(QLineEdit *AnEdit, bool AnUp);
     void FineAdjustMinUpDownClick(bool AnUp);
     void FineAdjustMaxUpDownClick(bool AnUp);

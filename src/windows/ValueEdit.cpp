@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "NumberText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -119,25 +120,45 @@ bool DigitalEditKeyPress(TEditText &AnEdit, QChar &AKey)
     const bool Signed = AnEdit.Text.startsWith(QLatin1Char('-'));
     if (AKey == Backspace)
         return true;
+    const int Length = int(AnEdit.Text.size());
     if (AKey == QLatin1Char('-')) {
         if (Signed) {
             AnEdit.Text.remove(0, 1);
             AnEdit.SelStart = std::max(0, AnEdit.SelStart - 1);
-        } else {
+        } else if (Length < DigitalEditMaxLength) {
             AnEdit.Text.prepend(QLatin1Char('-'));
             ++AnEdit.SelStart;
         }
         AnEdit.SelLength = std::min(AnEdit.SelLength, int(AnEdit.Text.size()) - AnEdit.SelStart);
         return false;
     }
-    // Nothing goes in front of the sign.
+    // Nothing goes in front of the sign, nor beyond the length.
     if (Signed && AnEdit.SelStart == 0 && AnEdit.SelLength == 0)
+        return false;
+    if (Length - AnEdit.SelLength >= DigitalEditMaxLength)
         return false;
     if (AKey == QLatin1Char('.'))
         return !AnEdit.Text.contains(QLatin1Char('.')) && AnEdit.SelStart > 0 && !(Signed && AnEdit.SelStart == 1);
     if (IsDigit(AKey))
         return std::count_if(AnEdit.Text.begin(), AnEdit.Text.end(), IsDigit) < MaxDigits;
     return false;
+}
+
+bool DigitalEditPaste(TEditText &AnEdit, const QString &APasted)
+{
+    // The number of a copied value, without the unit behind it.
+    QString Number = APasted.trimmed();
+    Number = Number.left(Number.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+    Number.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (Number.isEmpty())
+        return false;
+    const QString Text = AnEdit.Text.left(AnEdit.SelStart) + Number + AnEdit.Text.mid(AnEdit.SelStart + AnEdit.SelLength);
+    static const QRegularExpression Typable(QStringLiteral("^-?(\\d+\\.?)?\\d*$"));
+    if (!Typable.match(Text).hasMatch() || Text.size() > DigitalEditMaxLength
+        || std::count_if(Text.begin(), Text.end(), IsDigit) > MaxDigits)
+        return false;
+    AnEdit = {Text, int(AnEdit.SelStart + Number.size()), 0};
+    return true;
 }
 
 TEditText NextNumber(const TEditText &AnEdit)

@@ -32,14 +32,24 @@ QString RemoveMeasureUnit(const QString &AText, const QString &AMeasureUnitStrin
 QString AppendMeasureUnit(const QString &AText, const QString &AMeasureUnitString);
 
 // --- The key filter of the number edits ------------------------------------
+// A number edit holds at most six characters: a sign, four digits, a point.
+inline constexpr int DigitalEditMaxLength = 6;
+
 // Decides a typed character for an edit holding AnEdit (the bare number).
 // Returns whether the character goes on to the edit. A "-" never does: it
 // toggles the sign of AnEdit in place, moving the caret with the text and
 // keeping the selection length. Accepted are Backspace; "." once, and only
-// after a digit; a digit while the text holds fewer than four digits. The
-// comma is the decimal key of many keyboards: AKey comes back as the "."
-// it types, by the same rules.
+// after a digit; a digit while the text holds fewer than four digits; none
+// of them beyond six characters. The comma is the decimal key of many
+// keyboards: AKey comes back as the "." it types, by the same rules.
 bool DigitalEditKeyPress(TEditText &AnEdit, QChar &AKey);
+
+// Pastes APasted over the selection of AnEdit when the result is a number
+// that could have been typed (sign first, a point after a digit, at most four
+// digits and six characters); otherwise AnEdit is left alone and false comes
+// back. Of a copied value only the number counts, not the unit behind it
+// ("12.5 °C"); the comma is taken for the point.
+bool DigitalEditPaste(TEditText &AnEdit, const QString &APasted);
 
 // --- Stepping by the last written digit ------------------------------------
 // One unit of the last written digit up (NextNumber) or down (PrevNumber),

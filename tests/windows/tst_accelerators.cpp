@@ -48,6 +48,15 @@ struct TFixture : TShellFixture {
         OpenActions[AKind]->trigger();
         return Form->ChildForm(TChildFormKind(AKind));
     }
+
+    // The control with the keyboard focus in the window Open opened; none
+    // when the focus is elsewhere.
+    QWidget *OpenFocused(const QString &ALanguage, int AKind)
+    {
+        QWidget *Window = Open(ALanguage, AKind);
+        QWidget *Focus = QApplication::focusWidget();
+        return Window && Focus && Window->isAncestorOf(Focus) ? Focus : nullptr;
+    }
 };
 
 // Who holds a key, for the failure message.
@@ -136,12 +145,34 @@ private slots:
         QVERIFY2(Commands.isEmpty(), qPrintable(Commands.join(QLatin1String("; "))));
         QCOMPARE(Owners.value(QKeySequence(QStringLiteral("Alt+X"))),
                  QStringLiteral("command ApplicationExitAction"));
-        // Two controls with one letter only take turns at each press: still a
-        // fault, known in these windows until their texts get other letters.
-        QEXPECT_FAIL("english options", "Alt+A, C, F and W each shared by two controls or menus", Continue);
-        QEXPECT_FAIL("bulgarian options", "Alt+И, К, П, Р, С and Ф each shared by two controls or menus", Continue);
-        QEXPECT_FAIL("bulgarian configuration", "Alt+Г, Д, К and Т each shared by two labels or menus", Continue);
+        // Two controls with one letter would only take turns at each press.
         QVERIFY2(Letters.isEmpty(), qPrintable(Letters.join(QLatin1String("; "))));
+    }
+
+    // Each menu's letter opens that menu from inside each working window
+    // (Alt+C the Configuration menu while the options are active).
+    void menusOpen_data() { unique_data(); }
+    void menusOpen()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, kind);
+        TFixture Shell;
+        QWidget *Focus = Shell.OpenFocused(language, kind);
+        QVERIFY(Focus);
+        for (QAction *Action : Shell.Form->menuBar()->actions()) {
+            const QKeySequence Key = QKeySequence::mnemonic(Action->text());
+            if (Key.isEmpty() || !Action->isVisible())
+                continue;
+            // Sent as typed, Cyrillic letters too (keyClick knows only ASCII).
+            const QKeyCombination Combination = Key[0];
+            QTest::sendKeyEvent(QTest::Click, Focus, Combination.key(),
+                                QString(QChar(int(Combination.key()))).toLower(), Combination.keyboardModifiers());
+            QTRY_VERIFY2(Action->menu()->isVisible(), qPrintable(Key.toString() + QLatin1Char(' ') + Action->text()));
+            Action->menu()->close();
+            Shell.Form->menuBar()->setActiveAction(nullptr);
+            QTRY_VERIFY(!Action->menu()->isVisible());
+            Focus->setFocus();
+        }
     }
 
     // Alt+X reaches the exit command from inside each working window.
@@ -151,10 +182,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, kind);
         TFixture Shell;
-        QWidget *Window = Shell.Open(language, kind);
-        QVERIFY(Window);
-        QWidget *Focus = QApplication::focusWidget();
-        QVERIFY(Focus && Window->isAncestorOf(Focus));
+        QWidget *Focus = Shell.OpenFocused(language, kind);
+        QVERIFY(Focus);
 
         QSignalSpy Exits(Shell.Form->ApplicationExitAction, &QAction::triggered);
         QTest::keyClick(Focus, Qt::Key_X, Qt::AltModifier);

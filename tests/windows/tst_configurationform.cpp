@@ -10,14 +10,18 @@
 #include "ConfigurationForm.h"
 #include "NumberText.h"
 #include "SerialLine.h"
+#include "ToolWindow.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QToolBar>
 #include <QtTest>
 
@@ -80,6 +84,8 @@ private slots:
     void unitFollowsFocus();
     void unitChangeReplacesSuffix();
     void keyFilter();
+    void pasteFollowsTheKeyFilter();
+    void longUnitNotCut();
     void acceleratorFocusesControl();
     void errorCodeUnknownWhileEdited();
     void grabStoresWhatIsShown();
@@ -87,6 +93,7 @@ private slots:
     void outputTypeGroupPermission();
     void refreshLeavesOtherWindowActive();
     void languageSwitchKeepsEdits();
+    void widenedWindowStaysInside();
     void uploadAndDownloadAgainstSimulator();
 };
 
@@ -263,11 +270,78 @@ void TestConfigurationForm::keyFilter()
     QCOMPARE(Gradient->text(), QStringLiteral("7"));
 }
 
+// Ctrl+V puts in only what could have been typed, as a whole.
+void TestConfigurationForm::pasteFollowsTheKeyFilter()
+{
+    TFixture F;
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    QLineEdit *Gradient = Control(Window, "GradientEdit");
+    Focus(Gradient);
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345x"));
+    QTest::keyClick(Gradient, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("0"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-2.5 °C"));
+    QTest::keyClick(Gradient, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    QTest::keyClick(Gradient, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    // The context menu's Paste by the same rules.
+    const auto PasteFromMenu = [Gradient] {
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(2, 2), Gradient->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(Gradient, &Event);
+        auto *Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(Menu);
+        auto *Paste = Menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(Paste);
+        Paste->trigger();
+        Menu->close();
+    };
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7x"));
+    PasteFromMenu();
+    QCOMPARE(Gradient->text(), QStringLiteral("-2.5"));
+    Gradient->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    PasteFromMenu();
+    QCOMPARE(Gradient->text(), QStringLiteral("7"));
+}
+
+// A long unit is shown whole in every value edit and in the unit list.
+void TestConfigurationForm::longUnitNotCut()
+{
+    TFixture F;
+    Configuration->AnalogInputConfiguration->SetValue(QStringLiteral("u"));
+    Configuration->InputLowEq->SetValue(QStringLiteral("-999.9"));
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    auto *Unit = Control<QComboBox>(Window, "MeasureUnitComboBox");
+    Focus(Unit);
+    const QString Long = QStringLiteral("кгс/см² изб.");
+    Unit->setEditText(Long);
+    QCOMPARE(Unit->currentText(), Long);
+    Focus(Control(Window, "FilterDepthEdit"));
+    QTRY_VERIFY(Unit->width() > Unit->fontMetrics().horizontalAdvance(Long) + 8);
+    for (const char *Name : UnitEdits) {
+        QLineEdit *Edit = Control(Window, Name);
+        QVERIFY2(Edit->text().endsWith(Long), Name);
+        QTRY_VERIFY2(Edit->width() > Edit->fontMetrics().horizontalAdvance(Edit->text()) + 6, qPrintable(Edit->text()));
+    }
+}
+
 void TestConfigurationForm::acceleratorFocusesControl()
 {
     TFixture F;
     TConfigurationForm *Window = F.Open();
     QVERIFY(Window);
+    // A screen reader names each list by its label, not by its choice.
+    for (QLabel *Label : Window->findChildren<QLabel *>())
+        if (auto *List = qobject_cast<QComboBox *>(Label->buddy())) {
+            QAccessibleInterface *Accessible = QAccessible::queryAccessibleInterface(List);
+            QVERIFY(Accessible);
+            QCOMPARE(Accessible->text(QAccessible::Name), QString(Label->text()).remove(QLatin1Char('&')));
+        }
     Focus(Control(Window, "GradientEdit"));
     // "Input &Offset"
     QTest::keyClick(Window, Qt::Key_O, Qt::AltModifier);
@@ -467,6 +541,30 @@ void TestConfigurationForm::languageSwitchKeepsEdits()
              AnalogInputs[0]->Name());
     QCOMPARE(Gradient->text(), QStringLiteral("7 °C"));
     SelectLanguage(QStringLiteral("english"));
+}
+
+// A window that a longer language widens across the work area's edge comes
+// back inside; one the technician placed across the edge stays there.
+void TestConfigurationForm::widenedWindowStaysInside()
+{
+    TFixture F;
+    F.Form->resize(1000, 700);
+    TConfigurationForm *Window = F.Open();
+    QVERIFY(Window);
+    QWidget *Area = Window->parentWidget();
+    QVERIFY(Area);
+    Window->move(Area->width() - Window->width(), 0);
+    const int EnglishWidth = Window->width();
+    Configuration->Language->SetValue(QStringLiteral("bulgarian"));
+    F.Form->OptionsFormLanguageChange();
+    QTRY_VERIFY(Window->width() > EnglishWidth);
+    QCOMPARE(Window->geometry().right(), Area->width() - 1);
+    SelectLanguage(QStringLiteral("english"));
+
+    QCOMPARE(WorkAreaPosition(QRect(900, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(800, 10));
+    QCOMPARE(WorkAreaPosition(QRect(950, 10, 200, 100), QSize(100, 100), QSize(1000, 700)), QPoint(950, 10));
+    QCOMPARE(WorkAreaPosition(QRect(0, 650, 200, 100), QSize(200, 40), QSize(1000, 700)), QPoint(0, 600));
+    QCOMPARE(WorkAreaPosition(QRect(10, 10, 1200, 100), QSize(900, 100), QSize(1000, 700)), QPoint(0, 10));
 }
 
 void TestConfigurationForm::uploadAndDownloadAgainstSimulator()

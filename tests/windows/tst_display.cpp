@@ -63,7 +63,6 @@ private slots:
         QTest::newRow("-1999") << 0 << -1999.0 << TCells{0x46, 0x6F, 0x6F, 0x6F};
         QTest::newRow("0 shows its last zero") << 0 << 0.0 << TCells{0x00, 0x00, 0x00, 0x3F};
         QTest::newRow("0.5: the zero with the point stays") << 1 << 0.5 << TCells{0x00, 0x00, 0x3F | 0x80, 0x6D};
-        QTest::newRow("12345 keeps its four lowest digits") << 0 << 12345.0 << TCells{0x5B, 0x4F, 0x66, 0x6D};
         QTest::newRow("12.999 truncated to 12.99") << 2 << 12.999 << TCells{0x06, 0x5B | 0x80, 0x6F, 0x6F};
         QTest::newRow("-12.999 truncated toward zero") << 2 << -12.999 << TCells{0x46, 0x5B | 0x80, 0x6F, 0x6F};
         QTest::newRow("0.29 is not 0.28 for binary rounding") << 2 << 0.29 << TCells{0x00, 0x3F | 0x80, 0x5B, 0x6F};
@@ -74,8 +73,22 @@ private slots:
         QTest::newRow("-0.04 truncates to an unsigned zero") << 1 << -0.04 << TCells{0x00, 0x00, 0x3F | 0x80, 0x3F};
         QTest::newRow("1005: a digit stops the blanking") << 0 << 1005.0 << TCells{0x06, 0x3F, 0x3F, 0x6D};
         QTest::newRow("100.5: inner zero shown") << 1 << 100.5 << TCells{0x06, 0x3F, 0x3F | 0x80, 0x6D};
-        QTest::newRow("-2005: the minus takes the lost digit's cell") << 0 << -2005.0
-                                                                       << TCells{0x00, 0x00, 0x40, 0x6D};
+        // The edges of the four cells, and values beyond them: the bracket of
+        // their end, never some of their digits.
+        const TCells over{0x31, 0x01, 0x01, 0x07}, under{0x38, 0x08, 0x08, 0x0E};
+        QTest::newRow("9999 fills the cells") << 0 << 9999.0 << TCells{0x6F, 0x6F, 0x6F, 0x6F};
+        QTest::newRow("-999") << 0 << -999.0 << TCells{0x40, 0x6F, 0x6F, 0x6F};
+        QTest::newRow("99.995 with two decimals is 99.99") << 2 << 99.995 << TCells{0x6F, 0x6F | 0x80, 0x6F, 0x6F};
+        QTest::newRow("999.95 with one decimal is 999.9") << 1 << 999.95 << TCells{0x6F, 0x6F, 0x6F | 0x80, 0x6F};
+        QTest::newRow("999.95 with two decimals is over") << 2 << 999.95 << over;
+        QTest::newRow("3987.5 with one decimal is over") << 1 << 3987.5 << over;
+        QTest::newRow("12345 is over") << 0 << 12345.0 << over;
+        QTest::newRow("10000 is over") << 0 << 10000.0 << over;
+        QTest::newRow("-2005 is under") << 0 << -2005.0 << under;
+        QTest::newRow("-20.5 with two decimals is under") << 2 << -20.5 << under;
+        QTest::newRow("beyond the whole numbers") << 0 << 1e300 << over;
+        QTest::newRow("scaled beyond them") << 3 << -9e14 << under;
+        QTest::newRow("infinite") << 1 << double(HUGE_VAL) << over;
         QTest::newRow("7.25 with two decimals") << 2 << 7.25 << TCells{0x00, 0x07 | 0x80, 0x5B, 0x6D};
         QTest::newRow("0.05 with two decimals") << 2 << 0.05 << TCells{0x00, 0x3F | 0x80, 0x3F, 0x6D};
     }
@@ -126,10 +139,7 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("message");
         const QString digit = QStringLiteral("TDisplay.DisplayValue.DecodeDigit - Digit value is out of range");
-        QTest::newRow("beyond the whole numbers") << 0 << 1e300 << digit;
-        QTest::newRow("scaled beyond them") << 3 << -9e14 << digit;
         QTest::newRow("not a number") << 0 << std::nan("") << digit;
-        QTest::newRow("infinite") << 1 << HUGE_VAL << digit;
         QTest::newRow("four decimals") << 4 << 1.0
                                        << QStringLiteral("TDisplay.DisplayValue - Point position 4 is out of range");
         QTest::newRow("negative decimals")
@@ -151,6 +161,33 @@ private slots:
             QCOMPARE(error.Message(), message);
         }
         QCOMPARE(CellsText(display.Digits()), CellsText(before));
+    }
+
+    // What a screen reader reads from the display.
+    void text_data()
+    {
+        QTest::addColumn<TCells>("cells");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("25.3") << TCells{0x00, 0x5B, 0x6D | 0x80, 0x4F} << "25.3";
+        QTest::newRow("-5") << TCells{0x00, 0x00, 0x40, 0x6D} << "-5";
+        QTest::newRow("-1234") << TCells{0x46, 0x5B, 0x4F, 0x66} << "-1234";
+        QTest::newRow("0.007") << TCells{0x3F | 0x80, 0x3F, 0x3F, 0x07} << "0.007";
+        QTest::newRow("dark") << TCells{0x00, 0x00, 0x00, 0x00} << "";
+        QTest::newRow("init") << TCells{0x10, 0x54, 0x10, 0x78} << "init";
+        QTest::newRow("over") << TCells{0x31, 0x01, 0x01, 0x07} << "sat.hi";
+        QTest::newRow("under") << TCells{0x38, 0x08, 0x08, 0x0E} << "sat.lo";
+        QTest::newRow("dashes") << TCells{0x40, 0x40, 0x40, 0x40} << "inp.br";
+        QTest::newRow("noise") << TCells{0x54, 0x5C, 0x10, 0x6D} << "noise";
+        QTest::newRow("break") << TCells{0x00, 0x7C, 0x50, 0x7A} << "break";
+        QTest::newRow("every segment") << TCells{0xFF, 0xFF, 0xFF, 0xFF} << "8.8.8.8.";
+    }
+    void text()
+    {
+        QFETCH(TCells, cells);
+        QFETCH(QString, text);
+        TDisplay display(SegmentPictures(1));
+        display.SetDigits(cells);
+        QCOMPARE(display.Text(), text);
     }
 
     void decodeDigit()
@@ -242,6 +279,27 @@ private slots:
         }
         // The face is framed by the border colour.
         QCOMPARE(QColor(image.pixel(0, 0)), DisplayBorderColor);
+    }
+
+    // A dark display still shows its segments, faintly tinted on the white
+    // face, so that it reads as a display and not as an empty field.
+    void unlitSegmentsTinted()
+    {
+        const QImage image = RenderDisplay(TCells{0x00, 0x00, 0x00, 0x00});
+        const QList<QList<QPoint>> lit = LitPixels(SegmentPictures(1));
+        for (int cell = 0; cell < TDisplay::CellCount; ++cell)
+            for (int segment = 0; segment < TDisplay::SegmentCount; ++segment) {
+                int tinted = 0;
+                for (const QPoint &point : lit[segment]) {
+                    const QRgb pixel = image.pixel(QPoint(4 + cell * SegmentPictureSize.width(), 4) + point);
+                    QVERIFY(!IsLit(pixel));
+                    tinted += qRed(pixel) > qGreen(pixel) + 8 && qGreen(pixel) < 240;
+                }
+                QVERIFY2(tinted > lit[segment].size() * 9 / 10,
+                         qPrintable(QStringLiteral("cell %1 segment %2 not tinted").arg(cell).arg(segment)));
+            }
+        // Between the cells the face stays white.
+        QCOMPARE(image.pixel(DisplayFrameSize.width() - 3, DisplayFrameSize.height() / 2), qRgb(255, 255, 255));
     }
 };
 

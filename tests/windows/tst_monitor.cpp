@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("number") << "25.3" << TCells{0x00, 0x5B, 0xED, 0x4F} << TCells{0x00, 0xE6, 0x3F, 0x3F};
         QTest::newRow("more decimals than cells") << "1.23456" << TCells{0x86, 0x5B, 0x4F, 0x66}
                                                   << TCells{0x00, 0xE6, 0x3F, 0x3F};
+        QTest::newRow("too long for the cells") << "3987.5" << SatHigh << TCells{0x5B, 0xBF, 0x3F, 0x3F};
         QTest::newRow("init") << "init" << TCells{0x10, 0x54, 0x10, 0x78} << SatLow;
         QTest::newRow("sat.lo") << "sat.lo" << SatLow << SatLow;
         QTest::newRow("sat.hi") << "sat.hi" << SatHigh << SatLow;
@@ -176,6 +177,14 @@ private slots:
         monitor->UpdatePV();
         QCOMPARE(CellsText(monitor->InputDisplay().Digits()), CellsText(input));
         QCOMPARE(CellsText(monitor->OutputDisplay().Digits()), CellsText(output));
+        // A screen reader reads what the displays show.
+        for (const auto &[name, display] : {std::pair{"InputDisplay", &monitor->InputDisplay()},
+                                            std::pair{"OutputDisplay", &monitor->OutputDisplay()}}) {
+            QWidget *view = monitor->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(view);
+            QCOMPARE(view->accessibleDescription(), display->Text());
+            QVERIFY(!view->accessibleDescription().isEmpty());
+        }
     }
 
     // The lamp blinks at every reading: green in automatic, amber in manual

@@ -8,7 +8,9 @@
 #include "Pty.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -255,6 +257,69 @@ private slots:
         QCOMPARE(FChanges->size(), 3);
     }
 
+    // The folder is readable and copyable: shortened in the middle while
+    // too long for the field, whole in its tool tip and its text.
+    void workFolderShown()
+    {
+        FShell->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FShell->Form.get()));
+        auto *field = Child<TPathEdit>(FForm, "WorkFolderEdit");
+        QVERIFY(field->isEnabled());
+        QVERIFY(field->isReadOnly());
+        const QString path = QStringLiteral("/home/technician/plants/north-boiler-house/unit-3/transmitters/"
+                                            "temperature-and-pressure/calibrated-2026/work");
+        Configuration->WorkFolder->SetValue(path);
+        FForm->UpdateContent();
+        QCOMPARE(field->text(), path);
+        QCOMPARE(field->toolTip(), path);
+        const QString shown = field->ShownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/home")) && shown.endsWith(QStringLiteral("/work"))
+                     && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), path);
+        // Typing does not change the option behind the chooser's back.
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(field->text(), path);
+        const QString shortPath = QStringLiteral("/srv");
+        Configuration->WorkFolder->SetValue(shortPath);
+        FForm->UpdateContent();
+        QCOMPARE(field->ShownText(), shortPath);
+    }
+
+    // A screen reader names the lists by their labels, not by their choice.
+    void listsNamedByLabels()
+    {
+        const std::pair<const char *, const char *> lists[] = {
+            {"PortComboBox", "Port"}, {"BaudRateComboBox", "Baud Rate"}, {"LanguageComboBox", "Language"}};
+        for (const auto &[list, name] : lists) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Child<QComboBox>(FForm, list));
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), QLatin1String(name));
+            QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        }
+        auto *rates = Child<QComboBox>(FForm, "BaudRateComboBox");
+        QCOMPARE(QAccessible::queryAccessibleInterface(rates)->text(QAccessible::Value), rates->currentText());
+    }
+
+    // A long port name loses its product name first, its device and COM
+    // name stay in sight; the tool tip shows it whole.
+    void longPortNameKeepsItsComName()
+    {
+        auto *ports = Child<TDropDownComboBox>(FForm, "PortComboBox");
+        ports->setFixedWidth(180);
+        const QString name = QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)");
+        ports->addItem(name, QStringLiteral("COM33"));
+        ports->setCurrentIndex(ports->count() - 1);
+        QCOMPARE(ports->toolTip(), name);
+        const QString shown = ports->ShownText();
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("/dev/ttyUSB0 (COM33)")),
+                 qPrintable(shown));
+    }
+
     // Choosing a language relabels every open window at once.
     void languageSwitch()
     {
@@ -269,7 +334,8 @@ private slots:
         Choose(languages, 1);
         QCOMPARE(Configuration->Language->Value(), QStringLiteral("bulgarian"));
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Настройки"));
-        QCOMPARE(Child<QLabel>(FForm, "PortLabel")->text(), QStringLiteral("&Порт"));
+        // The menu "&Прозорци" keeps Alt+П: the port takes the next letter.
+        QCOMPARE(Child<QLabel>(FForm, "PortLabel")->text(), QStringLiteral("Пор&т"));
         QCOMPARE(Items(languages), QStringList({"Английски", "Български"}));
         QCOMPARE(languages->currentIndex(), 1);
         QCOMPARE(FShell->Monitor()->windowTitle(), QStringLiteral("Визуализация"));

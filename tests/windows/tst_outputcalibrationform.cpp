@@ -12,6 +12,7 @@
 #include "SerialLine.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,8 @@ private slots:
     void readValueStepping();
     void stepIntoExponentShowsError();
     void fineAdjustment();
+    void fineAdjustmentTakesNoTyping();
+    void setValueKeys();
     void heights_data();
     void heights();
     void grab();
@@ -396,6 +399,69 @@ void TestOutputCalibrationForm::fineAdjustment()
     QVERIFY(!Control<TUpDown>(Window, "FineAdjustMaxUpDown")->isEnabled());
 }
 
+// A control value is never typed: what the edit shows was read or sent, so
+// the next step starts from it. The arrow keys step like the buttons.
+void TestOutputCalibrationForm::fineAdjustmentTakesNoTyping()
+{
+    TFixture F;
+    Configuration->AnalogOutputMin->SetValue(QStringLiteral("791"));
+    Configuration->AnalogOutputMax->SetValue(QStringLiteral("4000"));
+    TOutputCalibrationForm *Window = F.Open();
+    QVERIFY(Window);
+    QSignalSpy MinSent(F.Form->SaveAnalogOutputMinAction, &QAction::triggered);
+    auto *Min = Control<TDigitalEdit>(Window, "FineAdjustMinEdit");
+    Min->setFocus();
+    Min->selectAll();
+    QTest::keyClicks(Min, QStringLiteral("1000"));
+    QTest::keyClick(Min, Qt::Key_Minus);
+    QGuiApplication::clipboard()->setText(QStringLiteral("5000"));
+    QTest::keyClick(Min, Qt::Key_V, Qt::ControlModifier);
+    Min->PasteText(QStringLiteral("5000"));
+    QCOMPARE(Min->text(), QStringLiteral("791"));
+    QCOMPARE(MinSent.count(), 0);
+    Click(Window, "FineAdjustMinUpDown", true);
+    QCOMPARE(Min->text(), QStringLiteral("792"));
+    QCOMPARE(Configuration->AnalogOutputMin->Value(), QStringLiteral("792"));
+    QTest::keyClick(Min, Qt::Key_Up);
+    QTest::keyClick(Min, Qt::Key_Up);
+    QTest::keyClick(Min, Qt::Key_Down);
+    QCOMPARE(Min->text(), QStringLiteral("793"));
+    QCOMPARE(Configuration->AnalogOutputMin->Value(), QStringLiteral("793"));
+    QCOMPARE(MinSent.count(), 4);
+    // The value can still be selected and copied.
+    Min->selectAll();
+    QTest::keyClick(Min, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("793"));
+}
+
+// Up and Down in the set value step it as the arrow buttons do, and Enter
+// sets the output to it, limited to the range first.
+void TestOutputCalibrationForm::setValueKeys()
+{
+    TFixture F;
+    Configuration->AnalogOutputSetValue->SetValue(QStringLiteral("12"));
+    TOutputCalibrationForm *Window = F.Open();
+    QVERIFY(Window);
+    QLineEdit *SetValue = Control(Window, "SetValueEdit");
+    SetValue->setFocus();
+    QCOMPARE(SetValue->text(), QStringLiteral("12"));
+    QTest::keyClick(SetValue, Qt::Key_Up);
+    QCOMPARE(SetValue->text(), QStringLiteral("13"));
+    QTest::keyClick(SetValue, Qt::Key_Down);
+    QTest::keyClick(SetValue, Qt::Key_Down);
+    QCOMPARE(SetValue->text(), QStringLiteral("11"));
+    QCOMPARE(Control<TTrackBar>(Window, "SetValueTrackBar")->value(), 44);
+
+    QVERIFY(F.Form->OutputSetAction->isEnabled());
+    QSignalSpy Set(F.Form->OutputSetAction, &QAction::triggered);
+    SetValue->selectAll();
+    QTest::keyClicks(SetValue, QStringLiteral("25"));
+    QTest::keyClick(SetValue, Qt::Key_Return);
+    QCOMPARE(Set.count(), 1);
+    QCOMPARE(SetValue->text(), QStringLiteral("20"));
+    QTRY_COMPARE(Configuration->AnalogOutputSetValue->Value(), QStringLiteral("20"));
+}
+
 void TestOutputCalibrationForm::heights_data()
 {
     QTest::addColumn<bool>("readValues");
@@ -472,6 +538,18 @@ void TestOutputCalibrationForm::texts()
              QStringLiteral("Defines the Output signal set value"));
     QCOMPARE(Control<TUpDown>(Window, "SetValueUpDown")->UpButton()->accessibleName(),
              QStringLiteral("Set Value: one step up"));
+    // The measured values and the fine adjustment both have a minimum and
+    // a maximum; a screen reader tells them apart.
+    const struct {
+        const char *Edit, *English, *Bulgarian;
+    } Names[] = {{"ReadValueLowEdit", "Actual Value: Minimum", "Измерена стойност: Минимум"},
+                 {"ReadValueHighEdit", "Actual Value: Maximum", "Измерена стойност: Максимум"},
+                 {"FineAdjustMinEdit", "Fine Adjustment: Minimum", "Фина настройка: Минимум"},
+                 {"FineAdjustMaxEdit", "Fine Adjustment: Maximum", "Фина настройка: Максимум"}};
+    for (const auto &Name : Names)
+        QCOMPARE(Control(Window, Name.Edit)->accessibleName(), QString::fromUtf8(Name.English));
+    QCOMPARE(Control<TUpDown>(Window, "FineAdjustMinUpDown")->UpButton()->accessibleName(),
+             QStringLiteral("Fine Adjustment: Minimum: one step up"));
     // "&Set Value"
     QTest::keyClick(Window, Qt::Key_S, Qt::AltModifier);
     QVERIFY(Control(Window, "SetValueEdit")->hasFocus());
@@ -485,6 +563,8 @@ void TestOutputCalibrationForm::texts()
     QCOMPARE(Control<QGroupBox>(Window, "FineAdjustGroupBox")->title(), QStringLiteral("Фина настройка"));
     QCOMPARE(Control<TUpDown>(Window, "SetValueUpDown")->DownButton()->accessibleName(),
              QStringLiteral("Зададена стойност: една стъпка надолу"));
+    for (const auto &Name : Names)
+        QCOMPARE(Control(Window, Name.Edit)->accessibleName(), QString::fromUtf8(Name.Bulgarian));
     SelectLanguage(QStringLiteral("english"));
 }
 

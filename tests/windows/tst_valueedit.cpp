@@ -32,6 +32,8 @@ private slots:
     void unitChangeReplacesSuffix();
     void keyPress_data();
     void keyPress();
+    void paste_data();
+    void paste();
     void step_data();
     void step();
     void stepFollowsCaretAndSelection_data();
@@ -129,6 +131,10 @@ void TestValueEdit::keyPress_data()
     QTest::newRow("digit before sign") << Edit("-12", 0) << "3" << false << Edit("-12", 0) << "3";
     QTest::newRow("digit over selected sign") << Edit("-12", 0, 1) << "3" << true << Edit("-12", 0, 1) << "3";
 
+    // Six characters at most: a value from a work file may have them.
+    QTest::newRow("minus beyond six characters") << AtEnd("12.345") << "-" << false << AtEnd("12.345") << "-";
+    QTest::newRow("minus removed from seven") << AtEnd("-12.345") << "-" << false << AtEnd("12.345") << "-";
+
     QTest::newRow("letter") << AtEnd("12") << "a" << false << AtEnd("12") << "a";
     QTest::newRow("plus") << AtEnd("12") << "+" << false << AtEnd("12") << "+";
     QTest::newRow("blank") << AtEnd("12") << " " << false << AtEnd("12") << " ";
@@ -147,6 +153,47 @@ void TestValueEdit::keyPress()
     QCOMPARE(DigitalEditKeyPress(Edit, Key), accepted);
     if (accepted)
         QCOMPARE(QString(Key), typed);
+    QCOMPARE(Edit.Text, after.Text);
+    QCOMPARE(Edit.SelStart, after.SelStart);
+    QCOMPARE(Edit.SelLength, after.SelLength);
+}
+
+// A paste goes in whole by the typing rules, or not at all.
+void TestValueEdit::paste_data()
+{
+    QTest::addColumn<TEditText>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<TEditText>("after");
+
+    QTest::newRow("number into empty") << Edit("", 0) << "-12.5" << true << AtEnd("-12.5");
+    QTest::newRow("over the selection") << Edit("1234", 0, 4) << "5678" << true << AtEnd("5678");
+    QTest::newRow("between digits") << Edit("12", 1) << "0" << true << Edit("102", 2);
+    QTest::newRow("sign in front") << Edit("12", 0) << "-" << true << Edit("-12", 1);
+    QTest::newRow("a copied value's unit dropped") << Edit("", 0) << " 12.5 °C" << true << AtEnd("12.5");
+    QTest::newRow("comma for the point") << Edit("", 0) << "3,5" << true << AtEnd("3.5");
+
+    QTest::newRow("letter behind digits") << Edit("", 0) << "12345x" << false << Edit("", 0);
+    QTest::newRow("letter") << AtEnd("12") << "x" << false << AtEnd("12");
+    QTest::newRow("fifth digit") << AtEnd("12") << "345" << false << AtEnd("12");
+    QTest::newRow("five digits over a selection") << Edit("1", 0, 1) << "12345" << false << Edit("1", 0, 1);
+    QTest::newRow("sixth character") << AtEnd("-1.23") << "4" << true << AtEnd("-1.234");
+    QTest::newRow("second point") << AtEnd("1.2") << ".5" << false << AtEnd("1.2");
+    QTest::newRow("sign behind digits") << AtEnd("12") << "-3" << false << AtEnd("12");
+    QTest::newRow("point first") << Edit("", 0) << ".5" << false << Edit("", 0);
+    QTest::newRow("exponent") << Edit("", 0) << "1e3" << false << Edit("", 0);
+    QTest::newRow("nothing") << AtEnd("12") << "" << false << AtEnd("12");
+    QTest::newRow("blanks") << AtEnd("12") << "  " << false << AtEnd("12");
+}
+
+void TestValueEdit::paste()
+{
+    QFETCH(TEditText, before);
+    QFETCH(QString, pasted);
+    QFETCH(bool, accepted);
+    QFETCH(TEditText, after);
+    TEditText Edit = before;
+    QCOMPARE(DigitalEditPaste(Edit, pasted), accepted);
     QCOMPARE(Edit.Text, after.Text);
     QCOMPARE(Edit.SelStart, after.SelStart);
     QCOMPARE(Edit.SelLength, after.SelLength);

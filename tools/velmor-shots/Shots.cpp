@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -63,6 +64,7 @@ void PrepareConfiguration()
     Set(c.ErrorState, QStringLiteral("0"));
     Set(c.ManualMode, QStringLiteral("no"));
     Set(c.ComPort, QStringLiteral("COM33"));
+    Set(c.WorkFolder, QStringLiteral("/home/technician/Documents/Velmor/boiler-house-3/transmitters"));
     Set(c.BaudRate, QStringLiteral("9600 bps"));
     Switch(c.AnalogOutputSelectionEnabled, true);
     Switch(c.AnalogInputSelectionEnabled, true);
@@ -233,7 +235,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     }
     S.Close(cfMonitor);
 
-    S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), S.Open(cfOptions, M.OptionsFormAction));
+    // The port list holds the simulated transmitter's pseudo-terminal; the
+    // picture shows the USB adapter that the help's port table names COM33.
+    TChildForm *options = S.Open(cfOptions, M.OptionsFormAction);
+    if (auto *port = options ? options->findChild<QComboBox *>(QStringLiteral("PortComboBox")) : nullptr;
+        port && port->currentIndex() >= 0)
+        port->setItemText(port->currentIndex(), QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)"));
+    S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), options);
     S.Close(cfOptions);
 
     // The main window at work: the configuration read, its value watched,
