@@ -9,6 +9,9 @@ class QMdiSubWindow;
 // longer texts in another language widen it rather than being cut off.
 // Needs the window's widget with its layout; running it again is harmless.
 void FitToolWindow(QMdiSubWindow *AForm);
+// Lets the person resize a window FitToolWindow fixed, down to the least
+// size its contents need; FitToolWindow fixes it again.
+void ReleaseToolWindow(QMdiSubWindow *AForm);
 
 // The rows of a drop-down list with room around their text and picture; the
 // plain rows of an editable combo box clip accents such as the degree sign.
