@@ -290,7 +290,7 @@ void TMonitorForm::SetTrendShown(bool AShown)
     const int top = FSplitter->widget(0)->sizeHint().height();
     ReleaseToolWindow(this);
     const QSize stored = ProgramSettings().value(TrendSizeKey).toSize();
-    resize(stored.isValid() ? stored.expandedTo(minimumSizeHint()) : QSize(width(), height() + TrendHeight));
+    resize((stored.isValid() ? stored : QSize(width(), height() + TrendHeight)).expandedTo(minimumSizeHint()));
     FSplitter->setSizes({top, std::max(FSplitter->height() - top, TrendHeight)});
     UpdateStatistics();
 }

@@ -49,7 +49,9 @@ public:
     // about once a second on and off, slow enough not to tire the eyes.
     static constexpr int BlinkInterval = 500;
 
-    const TTrendModel &Trend() const { return FTrend; }
+    // The readings the trend holds; tools that show the window at work
+    // (the help's screenshots) fill it with a history of their own.
+    TTrendModel &Trend() { return FTrend; }
     TTrendView *TrendView() const { return FTrendView; }
     bool TrendShown() const;
     void SetTrendShown(bool AShown);

@@ -467,16 +467,18 @@ private slots:
     void trendShownAndCollapsed()
     {
         TShellFixture shell;
+        shell.Form->resize(1200, 900); // room for the window with its trend
         shell.Form->show();
         shell.Form->MonitorFormAction->trigger();
         TMonitorForm *monitor = shell.Monitor();
         QVERIFY(!monitor->TrendShown());
-        const QSize fixed = monitor->size();
+        QTest::qWait(0); // the window's layout settles
+        const QSize fixed = monitor->widget()->size();
         auto *button = monitor->findChild<QToolButton *>(QStringLiteral("TrendButton"));
         button->click();
         QVERIFY(monitor->TrendShown());
         QVERIFY(monitor->TrendView()->isVisible());
-        QVERIFY(monitor->height() > fixed.height() + 100);
+        QVERIFY(monitor->widget()->height() > fixed.height() + 100);
         const QSize resized = monitor->size() + QSize(200, 40);
         monitor->resize(resized);
         QCOMPARE(monitor->size(), resized);
@@ -486,7 +488,8 @@ private slots:
 
         button->click();
         QVERIFY(!monitor->TrendShown());
-        QTRY_COMPARE(monitor->size(), fixed);
+        QTRY_COMPARE(monitor->widget()->size(), fixed);
+        QCOMPARE(monitor->size(), monitor->sizeHint());
 
         shell.Form->Grab();
         QCOMPARE(Configuration->MonitorFormLeft->Value(), QString::number(monitor->x()));
