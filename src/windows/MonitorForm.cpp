@@ -80,6 +80,27 @@ void SetItems(QComboBox *ABox, const QString &AnItems)
     ABox->setCurrentIndex(chosen);
 }
 
+// Asks where to save a file of the trend, proposing a name from the work file
+// and the time.
+QString ChooseTrendFile(const QString &ATitle, const QString &AFilter, const QString &AnExtension)
+{
+    return Dialogs().ChooseSaveFile(
+        ATitle, TrendFolder(), AFilter,
+        ProposedTrendFileName(Configuration->FileName(), QDateTime::currentDateTime(), AnExtension));
+}
+
+// Writes an export into a file the person chooses; a file that cannot be
+// written is reported with the system's reason.
+template <class TWrite> void WriteChosenFile(const QString &AFilter, const QString &AnExtension, TWrite AWrite)
+{
+    const QString fileName = ChooseTrendFile(MonitorForm_ExportDialog_Title, AFilter, AnExtension);
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !AWrite(file) || !file.flush())
+        Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, file.errorString()}));
+}
+
 } // namespace
 
 TMonitorForm::TMonitorForm()
@@ -480,10 +501,7 @@ void TMonitorForm::SetRecording(bool AOn)
     FRecordButton->setChecked(false);
     if (!AOn)
         return;
-    const QString fileName =
-        Dialogs().ChooseSaveFile(MonitorForm_RecordDialog_Title, TrendFolder(), MonitorForm_CsvFilter,
-                                 ProposedTrendFileName(Configuration->FileName(), QDateTime::currentDateTime(),
-                                                       QStringLiteral("csv")));
+    const QString fileName = ChooseTrendFile(MonitorForm_RecordDialog_Title, MonitorForm_CsvFilter, QStringLiteral("csv"));
     if (fileName.isEmpty())
         return;
     try {
@@ -497,32 +515,18 @@ void TMonitorForm::SetRecording(bool AOn)
 
 void TMonitorForm::ExportCsv()
 {
-    const QString fileName =
-        Dialogs().ChooseSaveFile(MonitorForm_ExportDialog_Title, TrendFolder(), MonitorForm_CsvFilter,
-                                 ProposedTrendFileName(Configuration->FileName(), QDateTime::currentDateTime(),
-                                                       QStringLiteral("csv")));
-    if (fileName.isEmpty())
-        return;
-    QFile file(fileName);
-    const QByteArray text = TrendSpanCsv(FTrend, FTrendView->From(), FTrendView->To(),
-                                         std::max(FTrendView->width(), 1), InputUnit(), OutputUnit())
-                                .toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, file.errorString()}));
+    WriteChosenFile(MonitorForm_CsvFilter, QStringLiteral("csv"), [this](QFile &AFile) {
+        const QByteArray text = TrendSpanCsv(FTrend, FTrendView->From(), FTrendView->To(),
+                                             std::max(FTrendView->width(), 1), InputUnit(), OutputUnit())
+                                    .toUtf8();
+        return AFile.write(text) == text.size();
+    });
 }
 
 void TMonitorForm::ExportPng()
 {
-    const QString fileName =
-        Dialogs().ChooseSaveFile(MonitorForm_ExportDialog_Title, TrendFolder(), MonitorForm_PngFilter,
-                                 ProposedTrendFileName(Configuration->FileName(), QDateTime::currentDateTime(),
-                                                       QStringLiteral("png")));
-    if (fileName.isEmpty())
-        return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !FTrendView->grab().save(&file, "PNG")
-        || !file.flush())
-        Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, file.errorString()}));
+    WriteChosenFile(MonitorForm_PngFilter, QStringLiteral("png"),
+                    [this](QFile &AFile) { return FTrendView->grab().save(&AFile, "PNG"); });
 }
 
 void TMonitorForm::UpdateStatistics()

@@ -503,6 +503,36 @@ private slots:
         QCOMPARE(shell.Monitor()->size(), resized);
     }
 
+    // The visible span saved as CSV (the recording's columns) and as a
+    // picture; a file that cannot be written is reported.
+    void exportVisibleSpan()
+    {
+        TShellFixture shell;
+        shell.Form->MonitorFormAction->trigger();
+        TMonitorForm *monitor = shell.Monitor();
+        monitor->SetTrendShown(true);
+        shell.Form->PVAction->setChecked(true); // checked without starting a read
+        for (const char *reading : {"20.5", "inp.br", "21"}) {
+            Configuration->ProcessValue->SetValue(QLatin1String(reading));
+            monitor->UpdatePV();
+        }
+        QTemporaryDir dir;
+        shell.Dialogs->Files << dir.filePath(QStringLiteral("span.csv")) << dir.filePath(QStringLiteral("span.png"))
+                             << QStringLiteral("/no/such/folder/span.png");
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportCsvButton"))->click();
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportPngButton"))->click();
+        QVERIFY(shell.Dialogs->Errors.isEmpty());
+        const QStringList lines = FileLines(dir.filePath(QStringLiteral("span.csv")));
+        QCOMPARE(lines.value(0), QStringLiteral("time,value,unit,output,output unit"));
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(QImage(dir.filePath(QStringLiteral("span.png"))).size(),
+                 monitor->TrendView()->size() * monitor->TrendView()->devicePixelRatio());
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportPngButton"))->click();
+        QCOMPARE(shell.Dialogs->Errors.size(), 1);
+        QVERIFY(shell.Dialogs->Errors[0].contains(QLatin1String("/no/such/folder/span.png")));
+        shell.Form->PVAction->setChecked(false);
+    }
+
     // Against the simulator: readings reach the trend and the recording as
     // they arrive, failed ones as gaps (empty values in the file, a break in
     // the trend), and polling goes on after them.
@@ -625,8 +655,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(polling.Reads() > now, 10000);
         Configuration->ManualModeEnabled->SetYes();
         polling.Shell.Form->UpdateContent();
+        QTest::qWait(300); // the reading is in; the next one waits
         const qsizetype before = polling.Requests().size();
         polling.Shell.Form->AutoModeAction->trigger();
+        // It starts at once, not when the next reading is due.
+        QCOMPARE(polling.Shell.Form->StatusText(), QStringLiteral("<color>navy</color>") + MainForm_AutoModeStr);
         QTRY_VERIFY_WITH_TIMEOUT(polling.Requests().mid(before).contains(QStringLiteral("manual no")), 10000);
         QStringList after = polling.Requests().mid(before);
         QVERIFY2(!after.mid(0, after.indexOf(QStringLiteral("manual no"))).contains(QStringLiteral("p.v")),
