@@ -228,7 +228,10 @@ QWidget *TMonitorForm::CreateTrendPanel()
     FPollingLabel = new QLabel;
     FPolling = new QComboBox;
     FPolling->setObjectName(QStringLiteral("PollingRate"));
+
     FPollingLabel->setBuddy(FPolling);
+    for (QComboBox *box : {FTimeWindow, FPolling})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     FTrendView = new TTrendView(FTrend);
     FTrendView->setObjectName(QStringLiteral("TrendView"));
@@ -312,8 +315,20 @@ void TMonitorForm::SetTrendShown(bool AShown)
     ReleaseToolWindow(this);
     const QSize stored = ProgramSettings().value(TrendSizeKey).toSize();
     resize((stored.isValid() ? stored : QSize(width(), height() + TrendHeight)).expandedTo(minimumSizeHint()));
+    KeepTrendRoom();
     FSplitter->setSizes({top, std::max(FSplitter->height() - top, TrendHeight)});
     UpdateStatistics();
+}
+
+void TMonitorForm::KeepTrendRoom()
+{
+    // The window's frame does not pass its contents' least width on: without
+    // this, a narrow window would cut the trend's labels and lists.
+    const int frame = width() - widget()->width();
+    setMinimumWidth(std::max(FSplitter->widget(0)->minimumSizeHint().width(),
+                             FTrendPanel->minimumSizeHint().width()) + std::max(frame, 0));
+    if (width() < minimumWidth())
+        resize(minimumWidth(), height());
 }
 
 void TMonitorForm::resizeEvent(QResizeEvent *AnEvent)
@@ -355,8 +370,15 @@ void TMonitorForm::UpdateResources()
         if (window != TTrendModel::Windows.end())
             FTimeWindow->setCurrentIndex(int(window - TTrendModel::Windows.begin()));
     }
+    // Never narrower than their longest entry, in either language.
+    for (QComboBox *box : {FTimeWindow, FPolling}) {
+        box->setMinimumWidth(0);
+        box->setMinimumWidth(box->sizeHint().width());
+    }
     FTimeWindow->setAccessibleName(MonitorForm_TimeWindow_Caption);
     FPolling->setAccessibleName(MonitorForm_Polling_Caption);
+    if (TrendShown())
+        KeepTrendRoom();
     FTrendView->setAccessibleName(MonitorForm_TrendView_Name);
     FTrendView->setToolTip(MonitorForm_TrendView_Hint);
     for (TModeLamp *lamp : {FModeImage[mpAutoNormal], FModeImage[mpAutoAlternative]})
@@ -459,9 +481,13 @@ void TMonitorForm::TakeReading()
         FTrend.AddReading(now.toMSecsSinceEpoch(), processValue.PV(), output);
     else
         FTrend.AddGap(now.toMSecsSinceEpoch());
-    const int decimals = output ? OutputDecimals(Configuration->AnalogOutputLow->Number(),
-                                                 Configuration->AnalogOutputHigh->Number())
-                                : 0;
+    int decimals = 0;
+    if (output) {
+        const double low = Configuration->AnalogOutputLow->Number();
+        const double high = Configuration->AnalogOutputHigh->Number();
+        decimals = OutputDecimals(low, high);
+        FTrendView->SetOutputRange(low, high);
+    }
     Record({ReadingTimeText(now), processValue.Value(), InputUnit(),
             output ? QString::number(*output, 'f', decimals) : QString(), OutputUnit()});
     FTrendView->update();

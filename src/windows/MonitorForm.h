@@ -76,6 +76,8 @@ private:
     void AddGap();
     void Record(const QStringList &AFields);
     void UpdateStatistics();
+    // The least width the trend's controls need, in the current language.
+    void KeepTrendRoom();
 
     TDisplay FInputDisplay;
     TDisplay FOutputDisplay;

@@ -204,6 +204,11 @@ QString TTrendView::CursorText() const
     return text;
 }
 
+void TTrendView::SetOutputRange(double ALow, double AHigh)
+{
+    FOutputRange = std::minmax(ALow, AHigh);
+}
+
 void TTrendView::SetCursorX(std::optional<int> AnX)
 {
     FCursorX = AnX;
@@ -236,7 +241,9 @@ void TTrendView::paintEvent(QPaintEvent *)
     const auto pv = [](const TTrendColumn &AColumn) -> const TTrendSpan & { return AColumn.PV; };
     const auto output = [](const TTrendColumn &AColumn) -> const TTrendSpan & { return AColumn.Output; };
     const TRange pvRange = RangeOf(columns, pv);
-    const TRange outputRange = RangeOf(columns, output);
+    const TRange outputRange = FOutputRange && FOutputRange->first < FOutputRange->second
+                                   ? TRange{FOutputRange->first, FOutputRange->second}
+                                   : RangeOf(columns, output);
     DrawValueAxis(painter, plot, pvRange, true, true);
     DrawValueAxis(painter, plot, outputRange, false, false);
 

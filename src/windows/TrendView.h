@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 // The stretch of time the trend shows: its length and its end, which either
 // follows the newest reading or stands where the person put it.
 class TTrendViewport {
@@ -52,6 +54,9 @@ public:
     QString CursorText() const;
     // The cursor at widget position AnX (the read-out follows the mouse).
     void SetCursorX(std::optional<int> AnX);
+    // The output's scale spans its whole range (ALow..AHigh, in either
+    // order), so that the trace shows where the output stands within it.
+    void SetOutputRange(double ALow, double AHigh);
 
     QSize sizeHint() const override { return {600, 220}; }
     QSize minimumSizeHint() const override { return {240, 120}; }
@@ -79,6 +84,7 @@ private:
     const TTrendModel &FModel;
     TTrendViewport FViewport;
     std::optional<int> FCursorX;
+    std::optional<std::pair<double, double>> FOutputRange;
     std::optional<int> FDragX;
 };
 
