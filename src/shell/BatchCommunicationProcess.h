@@ -62,7 +62,8 @@ private:
 
     void Request(std::initializer_list<TTransmitterConfigurationState> AKinds);
     bool PrepareCommunicationProcess();
-    void PrepareCalibration();
+    // False when the person did not confirm the new codes.
+    bool PrepareCalibration();
     void CreateCommunicationProcess();
     void StartCommunicationProcess();
     void DestroyCommunicationProcess();
@@ -78,6 +79,7 @@ private:
     void ProgrammableExchangerProgress();
     void RefreshWindows(bool ASucceed);
     void AskForDefaults();
+    void NoteSuccess();
 
     TMainForm *FMainForm;
     std::unique_ptr<TTransmitterConfiguration> FTransmitterConfiguration;
@@ -85,6 +87,10 @@ private:
     TTransmitterConfigurationState FProcessType = lcsUnknown;
     QString FInitialString;
     QString FFinalString;
+    // A kind is being prepared (its questions may be open).
+    bool FPreparing = false;
+    // The factory settings were written in this chain.
+    bool FDefaultsWritten = false;
     // The wait for the next reading at a slower polling rate; a command given
     // meanwhile ends it and runs before that reading.
     QTimer FReadingWait;

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QMdiArea>
 #include <QSplitter>
 #include <QToolBar>
@@ -347,7 +348,11 @@ private slots:
         QCOMPARE(output->text(), QStringLiteral("Output"));
 
         Configuration->ProcessValue->SetValue(QStringLiteral("12.5"));
-        shell.Form->PVAction->setChecked(true); // checked without starting a read
+        {
+            // The check mark alone: polling would start a read.
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         monitor->UpdateContent();
         QCOMPARE(input->text(), QStringLiteral("Input, °C"));
         QCOMPARE(output->text(), QStringLiteral("Output, mA"));
@@ -379,7 +384,10 @@ private slots:
         TShellFixture shell;
         shell.Form->MonitorFormAction->trigger();
         TMonitorForm *monitor = shell.Monitor();
-        shell.Form->PVAction->setChecked(true);
+        {
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         Configuration->ProcessValue->SetValue(QStringLiteral("7"));
         Configuration->Language->SetValue(QStringLiteral("bulgarian"));
         shell.Form->UpdateLanguage();
@@ -403,7 +411,10 @@ private slots:
         QVERIFY(actions.contains(shell.Form->AutoModeAction));
         QVERIFY(actions.contains(shell.Form->HelpMonitorAction));
         QVERIFY(actions.contains(shell.Form->FormExitAction));
-        shell.Form->PVAction->setChecked(true);
+        {
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         QPointer<TMonitorForm> guard(monitor);
         monitor->close();
         QTRY_VERIFY(guard.isNull());
@@ -511,7 +522,8 @@ private slots:
         shell.Form->MonitorFormAction->trigger();
         TMonitorForm *monitor = shell.Monitor();
         monitor->SetTrendShown(true);
-        shell.Form->PVAction->setChecked(true); // checked without starting a read
+        const QSignalBlocker quiet(shell.Form->PVAction); // the check mark alone: polling would start a read
+        shell.Form->PVAction->setChecked(true);
         for (const char *reading : {"20.5", "inp.br", "21"}) {
             Configuration->ProcessValue->SetValue(QLatin1String(reading));
             monitor->UpdatePV();
