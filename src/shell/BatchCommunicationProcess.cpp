@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "MainForm.h"
 #include "NumberText.h"
+#include "ProgramSettings.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 #include "TextTools.h"
@@ -132,7 +133,12 @@ bool CalibrateOutputCodes()
     return CheckOutputCalibrationValues();
 }
 
-TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm) : FMainForm(AMainForm) {}
+TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm) : FMainForm(AMainForm)
+{
+    FReadingWait.setSingleShot(true);
+    FReadingWait.setTimerType(Qt::PreciseTimer);
+    FReadingWait.callOnTimeout([this] { ContinueChain(); });
+}
 
 TBatchCommunicationProcess::~TBatchCommunicationProcess()
 {
@@ -213,8 +219,14 @@ void TBatchCommunicationProcess::Start()
     // A command given while a preparation's question is open stays pending:
     // the answer belongs to the command that asked, and the chain takes the
     // new one when it asks for more.
-    if (IsActive() || FPreparing)
+    if (FPreparing)
         return;
+    if (IsActive()) {
+        // Between two readings the line is free for the command just given.
+        if (FReadingWait.isActive())
+            ContinueChain();
+        return;
+    }
     try {
         if (PrepareCommunicationProcess())
             CreateCommunicationProcess();
@@ -319,6 +331,8 @@ void TBatchCommunicationProcess::CreateCommunicationProcess()
 void TBatchCommunicationProcess::StartCommunicationProcess()
 {
     FMainForm->SetStatusText(FInitialString);
+    if (FProcessType == lcsPV)
+        FLastReading.start();
     // Only reading and writing the configuration take long enough for a bar.
     if (FProcessType == lcsLoadConfiguration || FProcessType == lcsChangeConfiguration) {
         FTransmitterConfiguration->SetOnQuerySize([this](QObject *) { CommunicationProcessQuerySize(); });
@@ -330,6 +344,7 @@ void TBatchCommunicationProcess::StartCommunicationProcess()
 
 void TBatchCommunicationProcess::DestroyCommunicationProcess()
 {
+    FReadingWait.stop();
     FTransmitterConfiguration.reset();
     FMainForm->ProgressBar()->hide();
     FMainForm->ComPort()->SetConnected(false);
@@ -403,16 +418,35 @@ void TBatchCommunicationProcess::CommunicationProcessFinishedMessage(bool ASucce
             message += QStringLiteral("\r\n\r\n") + cutOff;
         // A single Cancel button: the operation is over, there is nothing to confirm.
         Dialogs().ShowError(message, TShellDialogs::ebCancel);
+    } else if (error) {
+        DestroyCommunicationProcess();
     } else {
-        bool next = false;
-        if (!error)
-            error.Run([this, &next] { next = PrepareCommunicationProcess(); });
-        if (next)
-            error.Run([this] { StartCommunicationProcess(); });
-        if (!next || error)
-            DestroyCommunicationProcess();
+        ContinueChain();
     }
     error.Raise();
+}
+
+void TBatchCommunicationProcess::ContinueChain()
+{
+    FReadingWait.stop();
+    TFirstError error;
+    bool next = false;
+    error.Run([this, &next] { next = PrepareCommunicationProcess(); });
+    if (next)
+        error.Run([this] { StartOrWait(); });
+    if (!next || error)
+        DestroyCommunicationProcess();
+    error.Raise();
+}
+
+void TBatchCommunicationProcess::StartOrWait()
+{
+    const qint64 wait =
+        FProcessType == lcsPV && FLastReading.isValid() ? PollingInterval() - FLastReading.elapsed() : 0;
+    if (wait > 0)
+        FReadingWait.start(int(wait));
+    else
+        StartCommunicationProcess();
 }
 
 void TBatchCommunicationProcess::RefreshWindows(bool ASucceed)

@@ -2,8 +2,10 @@
 
 #include "TransmitterQuery.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <bitset>
 #include <memory>
@@ -65,6 +67,11 @@ private:
     void CreateCommunicationProcess();
     void StartCommunicationProcess();
     void DestroyCommunicationProcess();
+    // On to the next pending kind on the open port, or the end of the chain.
+    void ContinueChain();
+    // Starts the prepared kind, or, for a reading due later at the chosen
+    // polling rate, waits for it with the line idle.
+    void StartOrWait();
     // Nothing pending any more and no command checked.
     void DropRequests();
     void CommunicationProcessFinished(QObject *Sender, bool ASuccess);
@@ -84,6 +91,10 @@ private:
     bool FPreparing = false;
     // The factory settings were written in this chain.
     bool FDefaultsWritten = false;
+    // The wait for the next reading at a slower polling rate; a command given
+    // meanwhile ends it and runs before that reading.
+    QTimer FReadingWait;
+    QElapsedTimer FLastReading;
 };
 
 // The calibration: from the two codes the output was driven with and the

@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "MainFormPrivate.h"
 #include "Profiles.h"
+#include "ProgramSettings.h"
 #include "Resources.h"
 #include "SerialPortList.h"
 #include "ShellDialogs.h"
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -143,12 +143,6 @@ QString InstanceLockFileName()
     if (Folder.isEmpty())
         Folder = QDir::tempPath();
     return QDir(Folder).filePath(QStringLiteral("velmor.lock"));
-}
-
-static QSettings ProgramSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
-                     QStringLiteral("Velmor"));
 }
 
 QString RememberedWorkFile()

@@ -26,6 +26,18 @@ double ExpectedOutput(double APV, double ALowEq, double AHighEq, double AnOutput
     return AnOutputLow + (AnOutputHigh - AnOutputLow) * ratio;
 }
 
+namespace {
+
+// The expected output for the configuration's reading, which is a number.
+double ExpectedOutputOfReading(const TConfiguration &AConfiguration)
+{
+    return ExpectedOutput(AConfiguration.ProcessValue->PV(), AConfiguration.OutputLowEq->Number(),
+                          AConfiguration.OutputHighEq->Number(), AConfiguration.AnalogOutputLow->Number(),
+                          AConfiguration.AnalogOutputHigh->Number());
+}
+
+} // namespace
+
 void ShowProcessValue(TDisplay &ADisplay, const TPVParameter &AProcessValue)
 {
     switch (AProcessValue.State()) {
@@ -65,11 +77,17 @@ void ShowExpectedOutput(TDisplay &ADisplay, const TConfiguration &AConfiguration
             ADisplay.DisplaySatHigh();
         return;
     }
-    const double low = AConfiguration.AnalogOutputLow->Number();
-    const double high = AConfiguration.AnalogOutputHigh->Number();
-    ADisplay.DisplayValue(OutputDecimals(low, high),
-                          ExpectedOutput(processValue.PV(), AConfiguration.OutputLowEq->Number(),
-                                         AConfiguration.OutputHighEq->Number(), low, high));
+    ADisplay.DisplayValue(
+        OutputDecimals(AConfiguration.AnalogOutputLow->Number(), AConfiguration.AnalogOutputHigh->Number()),
+        ExpectedOutputOfReading(AConfiguration));
+}
+
+std::optional<double> ExpectedOutputValue(const TConfiguration &AConfiguration)
+{
+    if (IsManualOutputMode(AConfiguration) || AConfiguration.ErrorState->Number() != 0
+        || AConfiguration.ProcessValue->State() != isOK)
+        return std::nullopt;
+    return ExpectedOutputOfReading(AConfiguration);
 }
 
 QString CaptionWithoutUnit(const QString &ACaption)

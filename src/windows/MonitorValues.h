@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TConfiguration;
 class TDisplay;
 class TPVParameter;
@@ -30,6 +32,12 @@ bool IsManualOutputMode(const TConfiguration &AConfiguration);
 // the saturation pattern of the error level after a transmitter error or a
 // reading that is not a number, else the expected output value.
 void ShowExpectedOutput(TDisplay &ADisplay, const TConfiguration &AConfiguration);
+
+// The output the transmitter should produce for the reading in the
+// configuration, as a number: none in manual mode, after a transmitter error
+// or for a reading that is not a number (the output then stands where it was
+// set or at its error level).
+std::optional<double> ExpectedOutputValue(const TConfiguration &AConfiguration);
 
 // A caption with its unit: the caption up to its first ",", then ", " and the
 // unit unless that is empty.

@@ -93,6 +93,15 @@ void FitToolWindow(QMdiSubWindow *AForm)
     AForm->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void ReleaseToolWindow(QMdiSubWindow *AForm)
+{
+    for (QWidget *widget : {static_cast<QWidget *>(AForm), AForm->widget()}) {
+        widget->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem &AnOption, const QModelIndex &AnIndex) const
 {
     const QSize Size = QStyledItemDelegate::sizeHint(AnOption, AnIndex);

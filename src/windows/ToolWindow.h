@@ -12,6 +12,9 @@ class QWidget;
 // inside (WorkAreaPosition). Needs the window's widget with its layout;
 // running it again is harmless.
 void FitToolWindow(QMdiSubWindow *AForm);
+// Lets the person resize a window FitToolWindow fixed, down to the least
+// size its contents need; FitToolWindow fixes it again.
+void ReleaseToolWindow(QMdiSubWindow *AForm);
 
 // Where a window at AGeometry, which had AnOldSize before it grew, stands in
 // a work area of AnArea: on each axis where it stood inside before and now

@@ -8,15 +8,26 @@
 #include "Display.h"
 #include "DisplayCells.h"
 #include "DisplayPictures.h"
+#include "DisplayViews.h"
 #include "MonitorValues.h"
 #include "SerialLine.h"
 
+#include "ProgramSettings.h"
+#include "TrendView.h"
+
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QMdiArea>
+#include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 Q_DECLARE_METATYPE(std::optional<TModePicture>)
 
@@ -35,12 +46,63 @@ const TCells SatLow{0x38, 0x08, 0x08, 0x0E};
 const TCells SatHigh{0x31, 0x01, 0x01, 0x07};
 const TCells Dashes{0x40, 0x40, 0x40, 0x40};
 
+// The monitor window polling velmor-sim (as COM9, unpaced); failed readings
+// pass quietly so that polling goes on through them.
+struct TPolling {
+    TSimulatorProcess Simulator{{QStringLiteral("--baud"), QStringLiteral("0"), QStringLiteral("--as"),
+                                 QStringLiteral("COM9")}};
+    TShellFixture Shell;
+    TMonitorForm *Monitor = nullptr;
+
+    TPolling()
+    {
+        Configuration->ComPort->SetValue(QStringLiteral("COM9"));
+        Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
+        Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
+        Configuration->SuppressInDataAcquisition->SetYes();
+        Shell.Form->show();
+        Shell.Form->MonitorFormAction->trigger();
+        Monitor = Shell.Monitor();
+    }
+    // Readings with a number that reached the trend.
+    int Readings() const
+    {
+        return Monitor->Trend().Statistics(0, QDateTime::currentMSecsSinceEpoch() + 60'000).Count;
+    }
+    QStringList Requests() const { return Simulator.Requests(); }
+    int Reads() const { return int(Requests().count(QStringLiteral("p.v"))); }
+    void Record(const QString &AFileName)
+    {
+        Shell.Dialogs->Files << AFileName;
+        Monitor->findChild<QToolButton *>(QStringLiteral("RecordButton"))->click();
+    }
+    bool StopPolling()
+    {
+        if (Shell.Form->PVAction->isChecked())
+            Shell.Form->PVAction->trigger();
+        return QTest::qWaitFor([this] { return !Shell.Form->ComPort()->Connected(); }, 15000);
+    }
+};
+
+// A file's lines, without the last line feed.
+QStringList FileLines(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestMonitor : public QObject {
     Q_OBJECT
 
 private slots:
+    // The trend's settings are the program's, kept per user: every test
+    // starts from none.
+    void init() { ProgramSettings().clear(); }
+
     // The output the transmitter should produce, with the decimals its range
     // allows, on a 4-20 mA output converting 0..100 unless a row says
     // otherwise.
@@ -187,8 +249,9 @@ private slots:
         }
     }
 
-    // The lamp blinks at every reading: green in automatic, amber in manual
-    // mode, where the output display stays dark.
+    // The lamp shows green in automatic, amber in manual mode, where the
+    // output display stays dark. A reading keeps its phase: it blinks from a
+    // timer of its own, not at the polling rate.
     void modeLamp_data()
     {
         QTest::addColumn<bool>("manualPermitted");
@@ -215,21 +278,55 @@ private slots:
             Configuration->ManualModeEnabled->ClearValue();
         Configuration->ManualMode->SetValue(manualMode);
         Configuration->ProcessValue->SetValue(QStringLiteral("50"));
-        for (const TModePicture expected : {normal, alternative, normal}) {
+        const auto shownLamps = [&] {
+            int count = 0;
+            for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression("Image$")))
+                count += !lamp->isHidden();
+            return count;
+        };
+        for (int reading = 0; reading < 3; ++reading) {
             monitor->UpdatePV();
-            QCOMPARE(monitor->ModeShown(), std::optional<TModePicture>(expected));
-            const QList<QWidget *> shown = [&] {
-                QList<QWidget *> list;
-                for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression("Image$")))
-                    if (!lamp->isHidden())
-                        list << lamp;
-                return list;
-            }();
-            QCOMPARE(shown.size(), 1);
+            QCOMPARE(monitor->ModeShown(), std::optional<TModePicture>(normal));
+            QCOMPARE(shownLamps(), 1);
         }
+        QTRY_COMPARE(monitor->ModeShown(), std::optional<TModePicture>(alternative));
+        QCOMPARE(shownLamps(), 1);
+        QTRY_COMPARE(monitor->ModeShown(), std::optional<TModePicture>(normal));
         const bool manual = normal == mpManualNormal;
         QCOMPARE(monitor->OutputDisplay().Digits() == Dark, manual);
         QCOMPARE(monitor->InputDisplay().Digits() == Dark, false);
+    }
+
+    // Readings as fast as the line gives them (one every 40 ms) do not speed
+    // the lamp up: over two seconds it turns over a few times, not at every
+    // reading (flashing above 3 Hz tires the eyes and can trigger seizures).
+    void lampBlinksSlowlyWhateverThePollingRate()
+    {
+        TShellFixture shell;
+        shell.Form->MonitorFormAction->trigger();
+        TMonitorForm *monitor = shell.Monitor();
+        Configuration->ProcessValue->SetValue(QStringLiteral("50"));
+        int changes = 0;
+        std::optional<TModePicture> last;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            monitor->UpdatePV();
+            if (monitor->ModeShown() != last && last)
+                ++changes;
+            last = monitor->ModeShown();
+            QTest::qWait(40);
+        }
+        QVERIFY2(changes >= 1 && changes <= 6, qPrintable(QString::number(changes)));
+
+        // A failed reading stops it: a lamp standing still says that no
+        // readings arrive.
+        Configuration->ProcessValue->ClearValue();
+        monitor->UpdatePV();
+        const std::optional<TModePicture> stopped = monitor->ModeShown();
+        QVERIFY(stopped);
+        QTest::qWait(3 * TMonitorForm::BlinkInterval);
+        QCOMPARE(monitor->ModeShown(), stopped);
     }
 
     // A reading that failed leaves no value: both displays go dark.
@@ -382,6 +479,227 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(simulator.Requests().size(), requests);
         QVERIFY(shell.Dialogs->Errors.isEmpty());
+    }
+
+    // The trend opens below the displays; shown, the window can be resized,
+    // and it remembers that size; collapsed, it is the fixed window it always
+    // was. The work file keeps only where the window stands.
+    void trendShownAndCollapsed()
+    {
+        TShellFixture shell;
+        shell.Form->resize(1200, 900); // room for the window with its trend
+        shell.Form->show();
+        shell.Form->MonitorFormAction->trigger();
+        TMonitorForm *monitor = shell.Monitor();
+        QVERIFY(!monitor->TrendShown());
+        QTest::qWait(0); // the window's layout settles
+        const QSize fixed = monitor->widget()->size();
+        auto *button = monitor->findChild<QToolButton *>(QStringLiteral("TrendButton"));
+        button->click();
+        QVERIFY(monitor->TrendShown());
+        QVERIFY(monitor->TrendView()->isVisible());
+        QVERIFY(monitor->widget()->height() > fixed.height() + 100);
+        const QSize resized = monitor->size() + QSize(200, 40);
+        monitor->resize(resized);
+        QCOMPARE(monitor->size(), resized);
+        // The displays keep their size above the trend.
+        QCOMPARE(monitor->findChild<TDisplayView *>(QStringLiteral("InputDisplay"))->size(),
+                 monitor->findChild<TDisplayView *>(QStringLiteral("InputDisplay"))->sizeHint());
+
+        button->click();
+        QVERIFY(!monitor->TrendShown());
+        QTRY_COMPARE(monitor->widget()->size(), fixed);
+        QCOMPARE(monitor->size(), monitor->sizeHint());
+
+        shell.Form->Grab();
+        QCOMPARE(Configuration->MonitorFormLeft->Value(), QString::number(monitor->x()));
+        QPointer<TMonitorForm> guard(monitor);
+        button->click();
+        monitor->close();
+        QTRY_VERIFY(guard.isNull());
+        // A window opened again comes back as it was left.
+        shell.Form->MonitorFormAction->trigger();
+        QVERIFY(shell.Monitor()->TrendShown());
+        QCOMPARE(shell.Monitor()->size(), resized);
+    }
+
+    // The visible span saved as CSV (the recording's columns) and as a
+    // picture; a file that cannot be written is reported.
+    void exportVisibleSpan()
+    {
+        TShellFixture shell;
+        shell.Form->MonitorFormAction->trigger();
+        TMonitorForm *monitor = shell.Monitor();
+        monitor->SetTrendShown(true);
+        const QSignalBlocker quiet(shell.Form->PVAction); // the check mark alone: polling would start a read
+        shell.Form->PVAction->setChecked(true);
+        for (const char *reading : {"20.5", "inp.br", "21"}) {
+            Configuration->ProcessValue->SetValue(QLatin1String(reading));
+            monitor->UpdatePV();
+        }
+        QTemporaryDir dir;
+        shell.Dialogs->Files << dir.filePath(QStringLiteral("span.csv")) << dir.filePath(QStringLiteral("span.png"))
+                             << QStringLiteral("/no/such/folder/span.png");
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportCsvButton"))->click();
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportPngButton"))->click();
+        QVERIFY(shell.Dialogs->Errors.isEmpty());
+        const QStringList lines = FileLines(dir.filePath(QStringLiteral("span.csv")));
+        QCOMPARE(lines.value(0), QStringLiteral("time,value,unit,output,output unit"));
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(QImage(dir.filePath(QStringLiteral("span.png"))).size(),
+                 monitor->TrendView()->size() * monitor->TrendView()->devicePixelRatio());
+        monitor->findChild<QToolButton *>(QStringLiteral("ExportPngButton"))->click();
+        QCOMPARE(shell.Dialogs->Errors.size(), 1);
+        QVERIFY(shell.Dialogs->Errors[0].contains(QLatin1String("/no/such/folder/span.png")));
+        shell.Form->PVAction->setChecked(false);
+    }
+
+    // Against the simulator: readings reach the trend and the recording as
+    // they arrive, failed ones as gaps (empty values in the file, a break in
+    // the trend), and polling goes on after them.
+    void trendAndRecording()
+    {
+        TPolling polling;
+        QVERIFY(!polling.Simulator.Path().isEmpty());
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("shift.csv"));
+        polling.Monitor->SetTrendShown(true);
+        polling.Record(fileName);
+        QVERIFY(polling.Monitor->Recorder().IsRecording());
+        QVERIFY(polling.Shell.Dialogs->FileDialogs.last().ProposedName.endsWith(QLatin1String(".csv")));
+
+        polling.Shell.Form->PVAction->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= 5, 20000);
+        // Lines are in the file while recording goes on.
+        QVERIFY(FileLines(fileName).size() >= 6);
+        QCOMPARE(polling.Simulator.Command("silent 12"), QByteArray("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Monitor->Trend().EndsInGap(), 30000);
+        const int before = polling.Readings();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= before + 3, 30000);
+        QVERIFY(polling.StopPolling());
+        polling.Monitor->findChild<QToolButton *>(QStringLiteral("RecordButton"))->click();
+        QVERIFY(!polling.Monitor->Recorder().IsRecording());
+        QVERIFY(polling.Shell.Dialogs->Errors.isEmpty());
+
+        const QStringList lines = FileLines(fileName);
+        QCOMPARE(lines.value(0), QStringLiteral("time,value,unit,output,output unit"));
+        int numbers = 0, gaps = 0;
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.split(QLatin1Char(','));
+            QCOMPARE(fields.size(), 5);
+            QVERIFY2(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid(), qPrintable(line));
+            QCOMPARE(fields[2], Configuration->InputMeasureUnit());
+            QCOMPARE(fields[4], Configuration->AnalogOutputMeasureUnit->Value());
+            bool isNumber = false;
+            fields[1].toDouble(&isNumber);
+            if (fields[1].isEmpty()) {
+                ++gaps;
+                QVERIFY(fields[3].isEmpty());
+            } else if (isNumber) {
+                ++numbers;
+                fields[3].toDouble(&isNumber);
+                QVERIFY2(isNumber, qPrintable(line));
+            }
+        }
+        QVERIFY(gaps >= 1);
+        QCOMPARE(numbers, polling.Readings());
+        // The trend breaks where the readings failed.
+        const TTrendView *view = polling.Monitor->TrendView();
+        bool gapShown = false;
+        for (const TTrendColumn &column : polling.Monitor->Trend().Columns(view->From(), view->To(), 600))
+            gapShown = gapShown || (column.Gap && !column.PV.Count);
+        QVERIFY(gapShown);
+    }
+
+    // A recording file that cannot be written: a message naming it, the
+    // recording stops, polling goes on.
+    void recordingFailures()
+    {
+        TPolling polling;
+        QVERIFY(!polling.Simulator.Path().isEmpty());
+        polling.Record(QStringLiteral("/no/such/folder/r.csv"));
+        QVERIFY(!polling.Monitor->Recorder().IsRecording());
+        QCOMPARE(polling.Shell.Dialogs->Errors.size(), 1);
+        QVERIFY(polling.Shell.Dialogs->Errors[0].contains(QLatin1String("/no/such/folder/r.csv")));
+        QVERIFY(!polling.Monitor->findChild<QToolButton *>(QStringLiteral("RecordButton"))->isChecked());
+
+        // A disk that fills while recording: files may grow to 600 bytes only.
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("full.csv"));
+        polling.Record(fileName);
+        QVERIFY(polling.Monitor->Recorder().IsRecording());
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 600;
+        setrlimit(RLIMIT_FSIZE, &small);
+        polling.Shell.Form->PVAction->trigger();
+        const bool stopped = QTest::qWaitFor([&] { return !polling.Monitor->Recorder().IsRecording(); }, 30000);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        QVERIFY(stopped);
+        QTRY_COMPARE(polling.Shell.Dialogs->Errors.size(), 2);
+        QVERIFY(polling.Shell.Dialogs->Errors[1].contains(fileName));
+        const int readings = polling.Readings();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= readings + 3, 20000);
+        QVERIFY(polling.Shell.Form->PVAction->isChecked());
+        QVERIFY(!polling.Monitor->findChild<QToolButton *>(QStringLiteral("RecordButton"))->isChecked());
+        QVERIFY(polling.StopPolling());
+        // What was written before stays, whole lines only but the last.
+        QVERIFY(FileLines(fileName).size() >= 2);
+    }
+
+    // At a slower rate the line is idle between readings, and a command
+    // given meanwhile runs at once, before the next reading.
+    void pollingRate()
+    {
+        TPolling polling;
+        QVERIFY(!polling.Simulator.Path().isEmpty());
+        polling.Monitor->SetTrendShown(true);
+        auto *rate = polling.Monitor->findChild<QComboBox *>(QStringLiteral("PollingRate"));
+        QCOMPARE(rate->count(), int(PollingIntervals.size()));
+        QCOMPARE(rate->currentIndex(), 0);
+        rate->setCurrentIndex(2);
+        QCOMPARE(PollingInterval(), 1000);
+
+        polling.Shell.Form->PVAction->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= 1, 20000);
+        const int reads = polling.Reads();
+        QTest::qWait(3500);
+        // Flat out, the unpaced simulator answers hundreds in that time.
+        const int during = polling.Reads() - reads;
+        QVERIFY2(during >= 2 && during <= 5, qPrintable(QString::number(during)));
+
+        rate->setCurrentIndex(4); // every 5 s
+        const int now = polling.Reads();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Reads() > now, 10000);
+        Configuration->ManualModeEnabled->SetYes();
+        polling.Shell.Form->UpdateContent();
+        QTest::qWait(300); // the reading is in; the next one waits
+        const qsizetype before = polling.Requests().size();
+        polling.Shell.Form->AutoModeAction->trigger();
+        // It starts at once, not when the next reading is due.
+        QCOMPARE(polling.Shell.Form->StatusText(), QStringLiteral("<color>navy</color>") + MainForm_AutoModeStr);
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Requests().mid(before).contains(QStringLiteral("manual no")), 10000);
+        QStringList after = polling.Requests().mid(before);
+        QVERIFY2(!after.mid(0, after.indexOf(QStringLiteral("manual no"))).contains(QStringLiteral("p.v")),
+                 qPrintable(after.join(QLatin1Char(' '))));
+        // Polling goes on after it.
+        QTRY_VERIFY_WITH_TIMEOUT(polling.Requests().mid(before).contains(QStringLiteral("p.v")), 15000);
+        QVERIFY(polling.StopPolling());
+        QVERIFY(polling.Shell.Dialogs->Errors.isEmpty());
+    }
+
+    // The program setting survives only offered rates.
+    void pollingRateSetting()
+    {
+        SetPollingInterval(2000);
+        QCOMPARE(PollingInterval(), 2000);
+        SetPollingInterval(1234);
+        QCOMPARE(PollingInterval(), 0);
+        ProgramSettings().setValue(QStringLiteral("PV Polling Interval"), QStringLiteral("soon"));
+        QCOMPARE(PollingInterval(), 0);
     }
 };
 

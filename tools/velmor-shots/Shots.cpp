@@ -4,10 +4,14 @@
 #include "ChildForm.h"
 #include "Configuration.h"
 #include "MainForm.h"
+#include "MonitorForm.h"
+#include "MonitorValues.h"
 #include "Resources.h"
 #include "WorkingWindows.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDateTime>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QTextStream>
 #include <QThread>
+
+#include <cmath>
 
 namespace {
 
@@ -216,12 +222,32 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.OutputCalibrationFormAction));
     S.Close(cfOutputCalibration);
 
-    // Visualization while the process value is being read.
+    // Visualization while the process value is being read, with the trend of
+    // the last ten minutes: the value settling after a filter change, and a
+    // few readings lost on the way.
     TChildForm *monitor = S.Open(cfMonitor, M.MonitorFormAction);
-    if (auto *form = qobject_cast<TMonitorFormBase *>(monitor)) {
+    if (auto *form = qobject_cast<TMonitorForm *>(monitor)) {
         {
             const QSignalBlocker blocker(M.PVAction);
             M.PVAction->setChecked(true);
+        }
+        form->SetTrendShown(true);
+        form->resize(760, form->height());
+        form->findChild<QComboBox *>(QStringLiteral("TimeWindow"))->setCurrentIndex(1);
+        TTrendModel &trend = form->Trend();
+        trend.Clear();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (qint64 t = now - 600'000; t < now; t += 500) {
+            const double minutes = (t - (now - 600'000)) / 60'000.0;
+            if (minutes > 6.2 && minutes < 6.5) {
+                trend.AddGap(t);
+                continue;
+            }
+            const double settle = minutes < 2 ? 238 : 251.3 - 13.3 * std::exp(-(minutes - 2) * 1.6);
+            const double pv = settle + 0.6 * std::sin(t / 7000.0) + 0.3 * std::sin(t / 1300.0);
+            trend.AddReading(t, pv,
+                             ExpectedOutput(pv, c.OutputLowEq->Number(), c.OutputHighEq->Number(),
+                                            c.AnalogOutputLow->Number(), c.AnalogOutputHigh->Number()));
         }
         Set(c.ProcessValue, QStringLiteral("251.3"));
         form->UpdateContent();
@@ -233,6 +259,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         const QSignalBlocker blocker(M.PVAction);
         M.PVAction->setChecked(false);
     }
+    if (auto *form = qobject_cast<TMonitorForm *>(monitor))
+        form->SetTrendShown(false);
     S.Close(cfMonitor);
 
     // The port list holds the simulated transmitter's pseudo-terminal; the

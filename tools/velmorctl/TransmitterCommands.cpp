@@ -7,6 +7,7 @@
 #include "CommunicationProcess.h"
 #include "Configuration.h"
 #include "NumberText.h"
+#include "ReadingCsv.h"
 #include "Resources.h"
 #include "SerialPortList.h"
 #include "TextTools.h"
@@ -514,17 +515,6 @@ int RunAuto(const QStringList &AArgs)
     });
 }
 
-namespace {
-
-QString CsvField(const QString &AText)
-{
-    if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
-        return AText;
-    return QLatin1Char('"') + QString(AText).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-} // namespace
-
 int RunPv(const QStringList &AArgs)
 {
     static const TCommandForm Form{"pv",
@@ -547,13 +537,13 @@ int RunPv(const QStringList &AArgs)
 
         QTextStream out(stdout);
         if (arguments.Csv)
-            out << "time,value,unit\n";
+            out << CsvLine(ReadingCsvColumns);
         int status = ExitOk;
         for (qint64 reading = 0; !arguments.Count || reading < *arguments.Count; ++reading) {
             const TSession::TRunResult read = session.Run(lcsPV);
             if (read == TSession::rrStopped)
                 break;
-            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            const QString time = ReadingTimeText(QDateTime::currentDateTime());
             if (read != TSession::rrDone) {
                 Configuration->ProcessValue->ClearValue();
                 PrintError(session.Message());
@@ -567,7 +557,7 @@ int RunPv(const QStringList &AArgs)
             }
             const QString value = Configuration->ProcessValue->Value();
             if (arguments.Csv)
-                out << time << ',' << CsvField(value) << ',' << CsvField(unit) << '\n';
+                out << CsvLine({time, value, unit});
             else
                 out << time << "  " << value << ' ' << unit << '\n';
             out.flush();

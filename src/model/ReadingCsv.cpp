@@ -1,0 +1,21 @@
+#include "ReadingCsv.h"
+
+QString CsvField(const QString &AText)
+{
+    if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
+        return AText;
+    return QLatin1Char('"') + QString(AText).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList &AFields)
+{
+    QStringList fields;
+    for (const QString &field : AFields)
+        fields << CsvField(field);
+    return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
+QString ReadingTimeText(const QDateTime &ATime)
+{
+    return ATime.toString(Qt::ISODateWithMs);
+}

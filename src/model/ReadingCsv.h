@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Process-value readings as comma-separated lines, the form in which both the
+// command-line tool's poll and the monitor window's recording write them: a
+// heading, then one line per reading, each starting with its local time in
+// ISO 8601 with milliseconds.
+
+// The columns every reading log starts with.
+inline const QStringList ReadingCsvColumns{QStringLiteral("time"), QStringLiteral("value"), QStringLiteral("unit")};
+
+// A field as it goes into a line: quoted, with its quotes doubled, when it
+// holds a comma or a quote.
+QString CsvField(const QString &AText);
+// The fields, each as CsvField makes it, joined by commas and ended by a line
+// feed.
+QString CsvLine(const QStringList &AFields);
+// The time column of a reading taken at ATime.
+QString ReadingTimeText(const QDateTime &ATime);
