@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# velmorctl's bash completion, driven as bash drives it on Tab: the words of
+# a command line in, the candidates out. velmorctl is the built one (its
+# folder first in PATH), with a port link of the test's own.
+#   tst_completion.sh COMPLETION_FILE VELMORCTL_FOLDER
+set -uo pipefail
+export LC_ALL=C
+completion=$1
+export PATH=$2:$PATH
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/velmor/ports" "$work/files/sub"
+ln -s /dev/ttyVelmorTest "$XDG_CONFIG_HOME/velmor/ports/com7"
+touch "$work/files/plant.trs" "$work/files/OLD.TRS" "$work/files/notes.txt"
+cd "$work/files"
+
+# shellcheck source=/dev/null
+source /usr/share/bash-completion/bash_completion
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+# expect "WORDS" "CANDIDATES": the line up to the cursor (the last word is
+# the one being completed) and the sorted candidates.
+expect() {
+  local line=$1 wanted=$2
+  read -r -a COMP_WORDS <<< "$line"
+  [[ $line == *' ' ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _velmorctl velmorctl "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  if [[ $got != "$wanted" ]]; then
+    echo "FAIL: '$line' gave '$got', wanted '$wanted'"
+    failures=$((failures + 1))
+  else
+    echo "PASS: '$line' -> '$got'"
+  fi
+}
+
+expect "velmorctl " "--help --version auto defaults download help new output ports pv show upload"
+expect "velmorctl d" "defaults download"
+expect "velmorctl download " "OLD.TRS plant.trs sub"
+expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
+expect "velmorctl upload plant.trs --" "--baud --help --port --trace"
+expect "velmorctl pv plant.trs --c" "--count --csv"
+expect "velmorctl ports --" "--dos-names --help"
+expect "velmorctl new --" "--force --help"
+expect "velmorctl download plant.trs --baud " "1200 9600"
+expect "velmorctl pv plant.trs --port " "COM7"
+expect "velmorctl pv plant.trs --port c" "COM7"
+expect "velmorctl pv plant.trs --port /dev/tt" "$(cd /dev && ls -d tty* | sed 's|^|/dev/|' | xargs)"
+expect "velmorctl show " "OLD.TRS plant.trs sub"
+expect "velmorctl ports " ""
+expect "velmorctl bogus " ""
+
+((failures == 0))
