@@ -21,13 +21,15 @@ namespace {
 using TCreateHelpForm = TChildForm *(*)();
 
 // Beside the program (the build puts a link there), or in the library folder
-// of an installation. Found from the program's own folder, so an installed
-// program never looks into the folder it was built in.
+// of an installation (a path relative to the program's folder). Found from
+// the program's own folder, so an installed program never looks into the
+// folder it was built in.
 QStringList ModuleCandidates()
 {
     const QString name = QStringLiteral(VELMOR_HELP_WINDOW_MODULE);
     const QDir programDir(QCoreApplication::applicationDirPath());
-    return {programDir.filePath(name), programDir.filePath(QStringLiteral("../lib/velmor/") + name)};
+    return {programDir.filePath(name),
+            QDir(programDir.filePath(QStringLiteral(VELMOR_HELP_WINDOW_INSTALLED))).filePath(name)};
 }
 
 TCreateHelpForm ModuleFactory()
