@@ -5,20 +5,22 @@
 #   tst_completion.sh COMPLETION_FILE VELMORCTL_FOLDER
 set -uo pipefail
 export LC_ALL=C
-completion=$1
-export PATH=$2:$PATH
+completion=$(realpath "$1")
+export PATH=$(realpath "$2"):$PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME/velmor/ports" "$work/files/sub"
-ln -s /dev/ttyVelmorTest "$XDG_CONFIG_HOME/velmor/ports/com7"
+mkdir -p "$XDG_CONFIG_HOME/velmor/ports" "$work/files/sub" "$work/dev"
+touch "$work/dev/ttyUSB0" "$work/dev/ttyUSB1" "$work/dev/console"
+# A link to a character device is listed as COM7 (a dangling one is not).
+ln -s /dev/ptmx "$XDG_CONFIG_HOME/velmor/ports/com7"
 touch "$work/files/plant.trs" "$work/files/OLD.TRS" "$work/files/notes.txt"
 cd "$work/files"
 
 # shellcheck source=/dev/null
-source /usr/share/bash-completion/bash_completion
+source /usr/share/bash-completion/bash_completion || exit 1
 # shellcheck source=/dev/null
-source "$completion"
+source "$completion" || exit 1
 
 failures=0
 # expect "WORDS" "CANDIDATES": the line up to the cursor (the last word is
@@ -51,9 +53,12 @@ expect "velmorctl pv plant.trs --c" "--count --csv"
 expect "velmorctl ports --" "--dos-names --help"
 expect "velmorctl new --" "--force --help"
 expect "velmorctl download plant.trs --baud " "1200 9600"
-expect "velmorctl pv plant.trs --port " "COM7"
-expect "velmorctl pv plant.trs --port c" "COM7"
-expect "velmorctl pv plant.trs --port /dev/tt" "$(cd /dev && ls -d tty* | sed 's|^|/dev/|' | xargs)"
+# The machine's own serial ports come too: the bare names velmorctl gives.
+ports=$(velmorctl ports --dos-names | sort | xargs)
+[[ " $ports " == *" COM7 "* ]] || { echo "FAIL: velmorctl does not list the test's COM7: $ports"; exit 1; }
+expect "velmorctl pv plant.trs --port " "$ports"
+expect "velmorctl pv plant.trs --port com7" "COM7"
+expect "velmorctl pv plant.trs --port $work/dev/tty" "$work/dev/ttyUSB0 $work/dev/ttyUSB1"
 expect "velmorctl show " "OLD.TRS plant.trs sub"
 expect "velmorctl ports " ""
 expect "velmorctl bogus " ""
