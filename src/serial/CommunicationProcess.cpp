@@ -1,6 +1,8 @@
 #include "CommunicationProcess.h"
 
 #include "Configuration.h"
+#include "Resources.h"
+#include "TextTools.h"
 
 TCommunicationProcess::TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
                                              const TFrameExchanger::TConsole &AConsole,
@@ -161,4 +163,21 @@ void TTransmitterConfiguration::ProgrammableExchangerFinish(QObject *)
         FRepetitions = 0;
         Finish(false);
     }
+}
+
+QString TTransmitterConfiguration::CutOffWriteReport() const
+{
+    if (FState != lcsChangeConfiguration || !LineFailed())
+        return QString();
+    // The lines before the one being exchanged were answered; the final
+    // reading of the error state confirms no setting.
+    QStringList confirmed;
+    const qsizetype answered = std::min<qsizetype>(ProgrammableExchanger()->Index(), FQuery.size());
+    for (qsizetype i = 0; i < answered; ++i) {
+        const TQueryLine &line = FQuery.at(i);
+        if (line.Parameter && line.Parameter != Configuration->ErrorState && !line.Line.isEmpty())
+            confirmed << line.Parameter->Name();
+    }
+    return FormatText(Transmitter_WriteCutOffStr,
+                      {confirmed.isEmpty() ? Transmitter_NothingConfirmedStr : confirmed.join(QStringLiteral(", "))});
 }

@@ -86,6 +86,10 @@ public:
 
     void StartProcess(TTransmitterConfigurationState AWhat, int ARepetitions);
     TTransmitterConfigurationState State() const { return FState; }
+    // After a configuration write that the line cut off: that the transmitter
+    // may hold part old, part new settings, and the settings it confirmed
+    // before the line ended. Empty for any other end.
+    QString CutOffWriteReport() const;
 
 protected:
     void Prepare(TQuery &AQuery) override;

@@ -6,9 +6,11 @@
 #include "NumberText.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
+#include "TextTools.h"
 
 #include <QAction>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +210,10 @@ void TBatchCommunicationProcess::PV()
 
 void TBatchCommunicationProcess::Start()
 {
-    if (IsActive())
+    // A command given while a preparation's question is open stays pending:
+    // the answer belongs to the command that asked, and the chain takes the
+    // new one when it asks for more.
+    if (IsActive() || FPreparing)
         return;
     try {
         if (PrepareCommunicationProcess())
@@ -223,6 +228,8 @@ void TBatchCommunicationProcess::Start()
 
 bool TBatchCommunicationProcess::PrepareCommunicationProcess()
 {
+    FPreparing = true;
+    const auto prepared = qScopeGuard([this] { FPreparing = false; });
     if (FRequest.none())
         FMainForm->UpdateCommunicationActions();
     const auto next = std::find_if(std::begin(RunOrder), std::end(RunOrder),
@@ -255,8 +262,8 @@ bool TBatchCommunicationProcess::PrepareCommunicationProcess()
     case lcsOutputCalibrate:
         if (calibrationForm)
             FMainForm->GrabChildForm(calibrationForm);
-        if (!CalibrateOutputCodes())
-            Dialogs().Inform(MainForm_CannotCalibrateStr);
+        if (!PrepareCalibration())
+            return false;
         break;
     default:
         break;
@@ -268,9 +275,36 @@ bool TBatchCommunicationProcess::PrepareCommunicationProcess()
     return true;
 }
 
+// The new codes, confirmed where the options ask for it. The question comes
+// once the transmitter's present codes have been read, so that it shows
+// what will change; cancelled, the codes stay as they were and nothing is
+// written.
+bool TBatchCommunicationProcess::PrepareCalibration()
+{
+    TConfiguration *c = Configuration;
+    const double oldMin = c->AnalogOutputMin->Number();
+    const double oldMax = c->AnalogOutputMax->Number();
+    if (!CalibrateOutputCodes())
+        Dialogs().Inform(MainForm_CannotCalibrateStr);
+    if (c->SuppressCalibrationConfirmation->IsSetYes())
+        return true;
+    const QString question =
+        MainForm_CalibrateConfirmation + QStringLiteral("\r\n\r\n") +
+        FormatText(MainForm_CalibrationChangeStr,
+                   {NumberToText(oldMin), c->AnalogOutputMin->Value(), NumberToText(oldMax),
+                    c->AnalogOutputMax->Value(), c->AnalogOutputReadValueLow->Value(),
+                    c->AnalogOutputReadValueHigh->Value()});
+    if (Dialogs().Confirm(question, TShellDialogs::dbOkCancel) == TShellDialogs::daOk)
+        return true;
+    c->AnalogOutputMin->SetNumber(oldMin);
+    c->AnalogOutputMax->SetNumber(oldMax);
+    return false;
+}
+
 void TBatchCommunicationProcess::CreateCommunicationProcess()
 {
     FMainForm->OpenComPort();
+    FDefaultsWritten = false;
     try {
         FTransmitterConfiguration = std::make_unique<TTransmitterConfiguration>(
             FMainForm->ComPort(), FMainForm->Timer1(), nullptr,
@@ -349,6 +383,8 @@ void TBatchCommunicationProcess::CommunicationProcessFinishedMessage(bool ASucce
         error.Run([this] { AskForDefaults(); });
     else
         error.Run([this, ASucceed] { RefreshWindows(ASucceed); });
+    if (ASucceed)
+        NoteSuccess();
 
     FMainForm->SetStatusText(ASucceed ? FFinalString : QString());
     // A failed reading may pass silently while polling, but only when the
@@ -358,9 +394,13 @@ void TBatchCommunicationProcess::CommunicationProcessFinishedMessage(bool ASucce
                               !FTransmitterConfiguration->LineFailed();
     if (!ASucceed && !quietFailure) {
         QString message = FTransmitterConfiguration->LastMessage();
+        // A write cut off halfway leaves the transmitter part old, part new.
+        const QString cutOff = FTransmitterConfiguration->CutOffWriteReport();
         DestroyCommunicationProcess();
         if (message.isEmpty())
             message = MainForm_Break;
+        if (!cutOff.isEmpty())
+            message += QStringLiteral("\r\n\r\n") + cutOff;
         // A single Cancel button: the operation is over, there is nothing to confirm.
         Dialogs().ShowError(message, TShellDialogs::ebCancel);
     } else {
@@ -423,8 +463,33 @@ void TBatchCommunicationProcess::RefreshWindows(bool ASucceed)
     error.Raise();
 }
 
+// What a kind that succeeded tells beyond its refresh: whether the factory
+// settings were written in this chain, the output's mode when the query set or
+// read it, and a setting the transmitter reports out of its working range.
+void TBatchCommunicationProcess::NoteSuccess()
+{
+    if (FProcessType == lcsDefaultConfiguration)
+        FDefaultsWritten = true;
+    const TQuery &query = FTransmitterConfiguration->Query();
+    if (std::any_of(query.begin(), query.end(),
+                    [](const TQueryLine &ALine) { return ALine.Parameter == Configuration->ManualMode; }))
+        FMainForm->SetOutputManual(Configuration->ManualMode->IsSetValue() &&
+                                   Configuration->ManualMode->Value() == QLatin1String("yes"));
+    const TCodeParameter *error = Configuration->ErrorState;
+    if (FProcessType == lcsChangeConfiguration && error->IsSetValue() && error->Number() > 0)
+        FFinalString = Red + FormatText(MainForm_TransmitterErrorStr, {error->Value(), error->Meaning()});
+}
+
 void TBatchCommunicationProcess::AskForDefaults()
 {
+    // The factory settings did not repair the transmitter: writing them
+    // again and again would only wear its memory.
+    if (FDefaultsWritten) {
+        FRequest.reset();
+        DropRequests();
+        FFinalString = Red + MainForm_FinalFailStr;
+        throw Exception(MainForm_DefaultsDidNotHelpStr);
+    }
     if (Configuration->SuppressDefaultsConfirmation->IsSetYes()) {
         Request({FProcessType, lcsDefaultConfiguration});
         return;
@@ -438,7 +503,10 @@ void TBatchCommunicationProcess::AskForDefaults()
         Request({FProcessType});
         break;
     default:
+        // Cancel stops the chain, polling included: the command that asked
+        // would otherwise read again and ask again.
         FRequest.reset();
+        DropRequests();
         FFinalString = Red + MainForm_FinalFailStr;
         break;
     }

@@ -60,7 +60,8 @@ private:
 
     void Request(std::initializer_list<TTransmitterConfigurationState> AKinds);
     bool PrepareCommunicationProcess();
-    void PrepareCalibration();
+    // False when the person did not confirm the new codes.
+    bool PrepareCalibration();
     void CreateCommunicationProcess();
     void StartCommunicationProcess();
     void DestroyCommunicationProcess();
@@ -71,6 +72,7 @@ private:
     void ProgrammableExchangerProgress();
     void RefreshWindows(bool ASucceed);
     void AskForDefaults();
+    void NoteSuccess();
 
     TMainForm *FMainForm;
     std::unique_ptr<TTransmitterConfiguration> FTransmitterConfiguration;
@@ -78,6 +80,10 @@ private:
     TTransmitterConfigurationState FProcessType = lcsUnknown;
     QString FInitialString;
     QString FFinalString;
+    // A kind is being prepared (its questions may be open).
+    bool FPreparing = false;
+    // The factory settings were written in this chain.
+    bool FDefaultsWritten = false;
 };
 
 // The calibration: from the two codes the output was driven with and the

@@ -94,7 +94,8 @@ const TActionRow ActionRows[] = {
     VELMOR_ACTION(CascadeAction, "Windows", 5, nullptr, true, false),
     VELMOR_ACTION(TileAction, "Windows", 25, nullptr, true, false),
     VELMOR_ACTION(RefreshAllAction, "Windows", 27, nullptr, true, false),
-    VELMOR_ACTION(FormExitAction, "", 8, nullptr, true, false),
+    // The usual shortcut for closing a document window.
+    VELMOR_ACTION(FormExitAction, "", 8, "Ctrl+F4", true, false),
     VELMOR_ACTION(ApplicationExitAction, "", 8, "Alt+X", true, false),
 };
 
@@ -430,8 +431,9 @@ void TMainForm::TPrivate::CreateMenus()
     ConfigurationMenu = Bar->addMenu(QString());
     ConfigurationMenu->addActions({q->LoadFromTransmitterAction, q->SaveToTransmitterAction});
     ConfigurationMenu->addSeparator();
-    ConfigurationMenu->addActions({q->AutoModeAction, q->OutputSetAction, q->OutputCalibrateAction,
-                                   q->LoadOutputCalibrationFromTransmitterAction});
+    // Manual (burst) mode is also here, where the keyboard reaches it.
+    ConfigurationMenu->addActions({q->AutoModeAction, q->OutputSetAction, q->OutputBurstModeAction,
+                                   q->OutputCalibrateAction, q->LoadOutputCalibrationFromTransmitterAction});
     ConfigurationMenu->addSeparator();
     ConfigurationMenu->addAction(q->LoadTransmitterDefaultsAction);
     ConfigurationMenu->addSeparator();
@@ -485,7 +487,31 @@ void TMainForm::TPrivate::CreateStatusBar()
     PortPanel->setMinimumWidth(75);
     PortPanel->setFrameShape(QFrame::StyledPanel);
     PortPanel->setFrameShadow(QFrame::Sunken);
+    OutputModePanel = new QLabel(Bar);
+    OutputModePanel->setObjectName(QStringLiteral("OutputModePanel"));
+    OutputModePanel->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+    OutputModePanel->hide();
+    Bar->addPermanentWidget(OutputModePanel);
     Bar->addPermanentWidget(PortPanel);
+}
+
+bool TMainForm::OutputManual() const
+{
+    return d->OutputManual;
+}
+
+void TMainForm::SetOutputManual(bool AManual)
+{
+    d->OutputManual = AManual;
+    d->ShowOutputMode();
+}
+
+void TMainForm::TPrivate::ShowOutputMode()
+{
+    OutputModePanel->setText(MainForm_OutputManualStr);
+    OutputModePanel->setToolTip(MainForm_OutputManualHint);
+    OutputModePanel->setAccessibleName(MainForm_OutputManualStr);
+    OutputModePanel->setVisible(OutputManual);
 }
 
 void TMainForm::TPrivate::ConnectConfiguration()
@@ -668,6 +694,7 @@ void TMainForm::UpdateResources()
     }
     d->ToolBar->setWindowTitle(MainForm_ToolBar_Name);
     d->ToolBar->setAccessibleName(MainForm_ToolBar_Name);
+    d->ShowOutputMode();
 
     UpdateContent();
     for (TChildFormKind Kind : ChildFormOrder)
@@ -776,7 +803,12 @@ void TMainForm::OpenComPort()
     else if (BaudRate == QLatin1String("9600 bps"))
         d->ComPort->SetBaudRate(9600);
     else
-        throw Exception(QStringLiteral("Invalid Communication Baud Rate"));
+        // Where the speed is chosen, in the work file's language.
+        throw Exception(QStringLiteral("Invalid Communication Baud Rate\r\n\r\n") +
+                        FormatText(MainForm_BaudRatePlaceStr,
+                                   {QString(MainForm_WindowsMenu_Caption).remove(QLatin1Char('&')),
+                                    QString(MainForm_OptionsFormAction_Caption).remove(QLatin1Char('&')),
+                                    QString(OptionsForm_BaudRateLabel_Caption).remove(QLatin1Char('&'))}));
     try {
         d->ComPort->SetConnected(true);
     } catch (const EComPort &Error) {
@@ -894,12 +926,20 @@ void TMainForm::ChildFormCreate(TChildForm *AForm)
     const bool Placed = AForm->testAttribute(Qt::WA_Moved);
     const QPoint Place = AForm->pos();
     d->MdiArea->addSubWindow(AForm);
+    // Ctrl+F4 is the program's command, which closes the active window
+    // wherever the focus is; the window menu's copy would make it ambiguous.
+    if (QMenu *Menu = AForm->systemMenu())
+        for (QAction *Item : Menu->actions()) {
+            QList<QKeySequence> Keys = Item->shortcuts();
+            if (Keys.removeAll(FormExitAction->shortcut()) > 0)
+                Item->setShortcuts(Keys);
+        }
     AForm->show();
     if (Placed)
         AForm->move(Place);
     // Wholly inside the area where it fits, whether placed by the MDI area or
     // from a work file written with a larger main window.
-    AForm->setGeometry(FitOnScreen(AForm->geometry(), d->MdiArea->viewport()->rect()));
+    AForm->setGeometry(FitOnScreen(AForm->geometry(), d->ChildArea()));
     if (AForm->Kind() == cfOutputCalibration) {
         connect(static_cast<TOutputCalibrationFormBase *>(AForm), &TOutputCalibrationFormBase::StateChange, this,
                 &TMainForm::OutputConfigurationFormStateChange);
@@ -1004,7 +1044,14 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
         Configuration->ComPort->ClearValue();
         ShowMissingPort();
     }
-    RestorePlacement();
+    // The windows are placed in the area the main window is getting, not in
+    // the one it has while the window system still applies the restored
+    // size (at start-up, or when it maximizes): at start-up and with File >
+    // Open a file gives the same places.
+    const QSize Chrome = q->size() - MdiArea->viewport()->size();
+    const QSize Client = RestorePlacement();
+    PlannedChildArea = QRect(QPoint(0, 0), (Client - Chrome).expandedTo(QSize(0, 0)));
+    const auto Placed = qScopeGuard([this] { PlannedChildArea.reset(); });
     q->UpdateContent();
     for (TChildFormKind Kind : ChildFormOrder) {
         TChildForm *Form = Forms[Kind];
@@ -1019,6 +1066,18 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
             Form->close();
         }
     }
+    // The places the program has just given the windows are where the file
+    // stands: only a later move or change makes it "modified". A change the
+    // loading itself made (a missing port cleared) still counts.
+    if (!Configuration->Modified()) {
+        q->Grab();
+        Configuration->SetModified(false);
+    }
+}
+
+QRect TMainForm::TPrivate::ChildArea() const
+{
+    return PlannedChildArea.value_or(MdiArea->viewport()->rect());
 }
 
 bool TMainForm::TPrivate::PortMissing() const
@@ -1036,30 +1095,31 @@ void TMainForm::TPrivate::ShowMissingPort()
 // the program starts maximized). A saved place is kept on the screen, frame
 // and title bar included, so that a file from a larger screen, or one saved
 // while the window overlapped the screen's edge, still gives a usable window.
-void TMainForm::TPrivate::RestorePlacement()
+QSize TMainForm::TPrivate::RestorePlacement()
 {
+    // The frame's widths are known once the window manager framed it.
+    const QMargins Frame(q->geometry().left() - q->frameGeometry().left(),
+                         q->geometry().top() - q->frameGeometry().top(),
+                         q->frameGeometry().right() - q->geometry().right(),
+                         q->frameGeometry().bottom() - q->geometry().bottom());
+    const QScreen *Screen = q->screen();
     if (Configuration->MainFormMaximized->IsSetYes()) {
         q->showMaximized();
-        return;
+        return Screen ? Screen->availableGeometry().marginsRemoved(Frame).size() : q->size();
     }
     const std::optional<int> Left = PixelOption(Configuration->MainFormLeft);
     const std::optional<int> Top = PixelOption(Configuration->MainFormTop);
     const std::optional<int> Width = PixelOption(Configuration->MainFormWidth);
     const std::optional<int> Height = PixelOption(Configuration->MainFormHeight);
     if (!(Left && Top && Width && Height && *Width > 0 && *Height > 0))
-        return;
+        return q->isMaximized() && Screen ? Screen->availableGeometry().marginsRemoved(Frame).size() : q->size();
     if (q->isMaximized() || q->isMinimized())
         q->showNormal();
     QRect Place(*Left, *Top, *Width, *Height);
-    if (const QScreen *Screen = q->screen()) {
-        // The frame's widths are known once the window manager framed it.
-        const QMargins Frame(q->geometry().left() - q->frameGeometry().left(),
-                             q->geometry().top() - q->frameGeometry().top(),
-                             q->frameGeometry().right() - q->geometry().right(),
-                             q->frameGeometry().bottom() - q->geometry().bottom());
+    if (Screen)
         Place = FitOnScreen(Place, Screen->availableGeometry().marginsRemoved(Frame));
-    }
     q->setGeometry(Place);
+    return Place.size();
 }
 
 QRect FitOnScreen(const QRect &APlace, const QRect &AnArea)

@@ -120,6 +120,11 @@ public:
     void SetStatusText(const QString &AText);
     QString StatusText() const;
     QProgressBar *ProgressBar() const;
+    // Whether the program knows it has left the transmitter's output in
+    // manual mode; the status bar says so meanwhile, and quitting offers to
+    // return it to automatic mode. Told by each query that set or read the mode.
+    bool OutputManual() const;
+    void SetOutputManual(bool AManual);
 
     // --- Transmitter operations (MainFormCommunication.cpp) ---------------
     TBatchCommunicationProcess *BatchCommunicationProcess() const;
@@ -163,7 +168,6 @@ private:
     void CreateBatchCommunicationProcess();
     void DestroyBatchCommunicationProcess();
     void CommunicationActionExecute(QAction *ASender);
-    void OutputCalibrateActionExecute();
     void OutputBurstModeActionExecute();
     TBatchCommunicationProcess *FBatchCommunicationProcess = nullptr;
 

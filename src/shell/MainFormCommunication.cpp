@@ -5,11 +5,12 @@
 #include "Application.h"
 #include "BatchCommunicationProcess.h"
 #include "Configuration.h"
-#include "MainForm.h"
+#include "MainFormPrivate.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -60,16 +61,16 @@ void RequestCommand(QAction *AnAction)
 void TMainForm::CreateBatchCommunicationProcess()
 {
     FBatchCommunicationProcess = new TBatchCommunicationProcess(this);
+    // The commands act on their check mark however it turns: a click, a
+    // shortcut, a tool button toggled by assistive technology or code. Every
+    // one of these emits toggled exactly once, so nothing runs twice, and a
+    // command never sits checked without running or being pending in view.
     for (const TCommunicationCommand &command : CommunicationCommands) {
         QAction *action = this->*command.Action;
-        if (action == OutputCalibrateAction)
-            continue;
-        connect(action, &QAction::triggered, this,
+        connect(action, &QAction::toggled, this,
                 [this, action] { ShowingErrors([this, action] { CommunicationActionExecute(action); }); });
     }
-    connect(OutputCalibrateAction, &QAction::triggered, this,
-            [this] { ShowingErrors([this] { OutputCalibrateActionExecute(); }); });
-    connect(OutputBurstModeAction, &QAction::triggered, this,
+    connect(OutputBurstModeAction, &QAction::toggled, this,
             [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });
 }
 
@@ -84,42 +85,49 @@ TBatchCommunicationProcess *TMainForm::BatchCommunicationProcess() const
     return FBatchCommunicationProcess;
 }
 
-// The toolkit has already turned the check mark over: a checked command is a
-// new request, an unchecked one was withdrawn (or polling switched off).
+// The check mark has turned: a checked command is a new request, an
+// unchecked one was withdrawn (or polling switched off).
 void TMainForm::CommunicationActionExecute(QAction *ASender)
 {
-    if (ASender->isChecked())
-        FBatchCommunicationProcess->Start();
-    else if (ASender == PVAction && MonitorForm())
-        MonitorForm()->UpdateContent();
-}
-
-void TMainForm::OutputCalibrateActionExecute()
-{
-    // Withdrawing a pending calibration asks nothing.
-    if (OutputCalibrateAction->isChecked() && !Configuration->SuppressCalibrationConfirmation->IsSetYes() &&
-        Dialogs().Confirm(MainForm_CalibrateConfirmation, TShellDialogs::dbOkCancel) != TShellDialogs::daOk) {
-        OutputCalibrateAction->setChecked(false);
+    if (!ASender->isChecked()) {
+        if (ASender == PVAction && MonitorForm())
+            MonitorForm()->UpdateContent();
         return;
     }
-    CommunicationActionExecute(OutputCalibrateAction);
+    // Polling shows its readings in the monitor window and ends with it: it
+    // opens the window, and without one (none in this program) nothing polls.
+    if (ASender == PVAction && !MonitorForm()) {
+        d->OpenChildForm(cfMonitor);
+        if (!MonitorForm()) {
+            PVAction->setChecked(false);
+            return;
+        }
+    }
+    FBatchCommunicationProcess->Start();
 }
 
 void TMainForm::OutputBurstModeActionExecute()
 {
     TOutputCalibrationFormBase *form = OutputCalibrationForm();
+    const bool wanted = OutputBurstModeAction->isChecked();
     if (!form) {
-        OutputBurstModeAction->setChecked(false);
-        throw Exception(QStringLiteral("Calibration form is not existed."));
+        if (wanted) {
+            OutputBurstModeAction->setChecked(false);
+            throw Exception(QStringLiteral("Calibration form is not existed."));
+        }
+        return;
     }
     const TOutputCalibrationFormState state = form->State();
-    if (state == fsNormal)
+    if (wanted && state == fsNormal)
         form->SetState(fsBurst);
-    else if (state == fsBurst)
+    else if (!wanted && state == fsBurst)
         form->SetState(fsNormal);
-    // The check mark follows the window's state, not the click.
-    OutputBurstModeAction->setChecked(form->State() == fsBurst);
-    if (state == fsNormal)
+    // The check mark follows the window's state, whatever turned it.
+    {
+        const QSignalBlocker blocker(OutputBurstModeAction);
+        OutputBurstModeAction->setChecked(form->State() == fsBurst);
+    }
+    if (wanted && state == fsNormal)
         RequestCommand(OutputSetAction);
 }
 
@@ -148,6 +156,12 @@ void TMainForm::UncheckActions(const QString &ACategory)
 void TMainForm::CommunicationProcessFinishedMessage(bool ASucceed)
 {
     ShowingErrors([this, ASucceed] { FBatchCommunicationProcess->CommunicationProcessFinishedMessage(ASucceed); });
+    // Quitting waited for the output's return to automatic mode.
+    if (d->CloseAfterAutoMode && !FBatchCommunicationProcess->IsActive()) {
+        d->CloseAfterAutoMode = false;
+        if (!d->OutputManual)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::OutputCalibrationSetValueChanged()

@@ -1,10 +1,12 @@
 // The File commands and the unsaved-changes guard.
 
 #include "Configuration.h"
+#include "BatchCommunicationProcess.h"
 #include "MainFormPrivate.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -136,12 +138,35 @@ bool TMainForm::CheckModified(TCheckModifiedState AState)
     }
 }
 
+bool TMainForm::TPrivate::LeaveManualMode()
+{
+    if (!OutputManual)
+        return true;
+    switch (Dialogs().Confirm(MainForm_ReturnToAutoModeStr, TShellDialogs::dbYesNoCancel)) {
+    case TShellDialogs::daYes:
+        break;
+    case TShellDialogs::daNo:
+        return true;
+    default:
+        return false;
+    }
+    // "manual no" as the Auto Mode command sends it; polling ends, so that
+    // the chain does, and the program closes when it has (a failure is
+    // shown and keeps the program open).
+    CloseAfterAutoMode = true;
+    q->PVAction->setChecked(false);
+    q->AutoModeAction->setChecked(true);
+    if (!q->BatchCommunicationProcess()->IsActive())
+        CloseAfterAutoMode = false;
+    return false;
+}
+
 void TMainForm::closeEvent(QCloseEvent *AnEvent)
 {
     // A save that fails keeps the program open with the changes.
     bool CanClose = false;
     try {
-        CanClose = CheckModified(cmsExit);
+        CanClose = d->LeaveManualMode() && CheckModified(cmsExit);
     } catch (...) {
         TApplication::ShowException(std::current_exception());
     }

@@ -37,6 +37,7 @@ struct TMainForm::TPrivate {
     QToolBar *ToolBar = nullptr;
     TStatusPanel *StatusPanel = nullptr;
     QLabel *PortPanel = nullptr;
+    QLabel *OutputModePanel = nullptr;
 
     TComPort OwnComPort;
     TSerialLine *ComPort = nullptr;
@@ -47,6 +48,9 @@ struct TMainForm::TPrivate {
     // The port the work file last loaded named but this computer lacks.
     QString MissingPort;
     bool ComPortLocked = false;
+    bool OutputManual = false;
+    // Quitting waits for the output's return to automatic mode.
+    bool CloseAfterAutoMode = false;
 
     std::array<TChildForm *, ChildFormKindCount> Forms{};
     std::array<TChildFormFactory, ChildFormKindCount> Factories;
@@ -76,6 +80,10 @@ struct TMainForm::TPrivate {
     void ApplicationStartMessage();
 
     void UpdateCaption();
+    void ShowOutputMode();
+    // Asked before quitting while the output is in manual mode: false keeps
+    // the program open (cancelled, or closing once automatic mode is back).
+    bool LeaveManualMode();
     void SelectToolkitLanguage();
     // Whether that port is still missing, with no other chosen since.
     bool PortMissing() const;
@@ -87,7 +95,14 @@ struct TMainForm::TPrivate {
     void PortMenuClick(const QString &APortName);
     void ConfigurationModifiedChange();
     void ConfigurationFileLoad();
-    void RestorePlacement();
+    // Restores the main window's placement; answers the size its client
+    // area will have, which the window system may apply only later.
+    QSize RestorePlacement();
+    // Where working windows are kept: the MDI area as it will be once the
+    // main window has its restored size while a work file's windows are
+    // placed, else as it is.
+    QRect ChildArea() const;
+    std::optional<QRect> PlannedChildArea;
     void TileVertically();
     void Cascade();
     // The windows to arrange (visible, not minimized), in normal state.

@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "Resources.h"
 #include "ScriptedDialogs.h"
+#include "TestForms.h"
 
 #include <QAction>
 #include <QStringList>
@@ -67,6 +68,10 @@ struct TMainWindowFixture {
         SelectLanguage(QStringLiteral("english"));
         Configuration->UpdateResources();
         Form = new TMainForm;
+        // Polling shows its readings in a monitor window, which it opens.
+        Form->SetChildFormFactory(cfMonitor, [] {
+            return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
+        });
         // A configuration read does not stop to ask about unsaved changes
         // unless a test wants it to.
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();

@@ -3,6 +3,7 @@
 #include "ShellDialogs.h"
 
 #include <QList>
+#include <functional>
 #include <QStringList>
 
 // Answers the program's questions and file dialogs from a script and records
@@ -30,10 +31,15 @@ public:
     };
     QList<TFileDialog> FileDialogs;
     QList<QUrl> OpenedUrls;
+    // Runs while a question is open, as the person or an automation could
+    // act then (the box blocks only the mouse and the keyboard).
+    std::function<void()> WhileAsking;
 
     TAnswer Confirm(const QString &AText, TButtons AButtons, TKind) override
     {
         Questions.append(AText);
+        if (WhileAsking)
+            WhileAsking();
         if (!Answers.isEmpty())
             return Answers.takeFirst();
         return AButtons == dbYesNo ? daNo : daCancel;

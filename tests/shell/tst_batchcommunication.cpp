@@ -8,6 +8,7 @@
 #include "FakeSerialLine.h"
 #include "FrameExchanger.h"
 #include "SimulatedTransmitter.h"
+#include "TextTools.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -281,25 +282,40 @@ private Q_SLOTS:
 
     void checksumQuestion_data()
     {
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QList<TShellDialogs::TAnswer>>("answers");
         QTest::addColumn<bool>("suppressed");
+        // The factory settings do not repair the transmitter.
+        QTest::addColumn<bool>("staysBad");
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("loads");
         QTest::addColumn<int>("defaults");
         QTest::addColumn<bool>("repaired");
         using D = TShellDialogs;
+        const QString download = QStringLiteral("LoadFromTransmitterAction");
         QTest::newRow("yes: defaults, then the read again")
-            << QList<D::TAnswer>{D::daYes} << false << 1 << 2 << 1 << true;
+            << download << QList<D::TAnswer>{D::daYes} << false << false << 1 << 2 << 1 << true;
         QTest::newRow("no: the read again while -1 stands")
-            << QList<D::TAnswer>{D::daNo, D::daNo, D::daCancel} << false << 3 << 3 << 0 << false;
-        QTest::newRow("cancel") << QList<D::TAnswer>{D::daCancel} << false << 1 << 1 << 0 << false;
-        QTest::newRow("suppressed: defaults without asking") << QList<D::TAnswer>{} << true << 0 << 2 << 1 << true;
+            << download << QList<D::TAnswer>{D::daNo, D::daNo, D::daCancel} << false << false << 3 << 3 << 0 << false;
+        QTest::newRow("cancel") << download << QList<D::TAnswer>{D::daCancel} << false << false << 1 << 1 << 0 << false;
+        QTest::newRow("suppressed: defaults without asking")
+            << download << QList<D::TAnswer>{} << true << false << 0 << 2 << 1 << true;
+        // Cancel ends polling too, instead of asking again after every read.
+        QTest::newRow("started from Actual Value")
+            << QStringLiteral("PVAction") << QList<D::TAnswer>{D::daCancel} << false << false << 1 << 1 << 0 << false;
+        // The defaults are written once; then the chain stops and says why.
+        QTest::newRow("suppressed, the transmitter does not recover")
+            << download << QList<D::TAnswer>{} << true << true << 0 << 2 << 1 << false;
+        QTest::newRow("yes, the transmitter does not recover")
+            << download << QList<D::TAnswer>{D::daYes, D::daYes} << false << true << 1 << 2 << 1 << false;
     }
 
     void checksumQuestion()
     {
+        QFETCH(QString, action);
         QFETCH(QList<TShellDialogs::TAnswer>, answers);
         QFETCH(bool, suppressed);
+        QFETCH(bool, staysBad);
         QFETCH(int, questions);
         QFETCH(int, loads);
         QFETCH(int, defaults);
@@ -308,18 +324,214 @@ private Q_SLOTS:
         if (suppressed)
             Configuration->SuppressDefaultsConfirmation->SetYes();
         f.Transmitter.Device.SetChecksumError(true);
+        if (staysBad)
+            f.Transmitter.OnRequest = [&f](const QString &ARequest) {
+                if (ARequest != QLatin1String("error 0"))
+                    f.Transmitter.Device.SetChecksumError(true);
+            };
         f.Dialogs.Answers = answers;
 
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->findChild<QAction *>(action)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions, QStringList(questions, MainForm_Fail));
         QCOMPARE(f.Transmitter.Count(LoadLines().first()), loads);
         QCOMPARE(f.Transmitter.Count(QStringLiteral("error 0")), defaults);
+        QVERIFY(!f.Transmitter.Requests.contains(QStringLiteral("p.v")));
         QCOMPARE(f.Form->StatusText(), Red + (repaired ? MainForm_FinalLoadStr : MainForm_FinalFailStr));
         QCOMPARE(Configuration->ErrorState->Number(), repaired ? 0.0 : -1.0);
-        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(f.Dialogs.Errors, staysBad ? QStringList{MainForm_DefaultsDidNotHelpStr} : QStringList());
         QVERIFY(!f.Transmitter.Line.Connected());
+        QVERIFY(!f.AnyCommunicationActionChecked());
     }
+
+    void commandDuringAPreparationQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("no: the download, then the upload") << int(TShellDialogs::daNo) << true;
+        QTest::newRow("cancel: neither") << int(TShellDialogs::daCancel) << false;
+    }
+
+    // Upload given while Download asks about unsaved changes: the answer
+    // belongs to the download, the upload waits its turn (or goes with the
+    // cancelled chain, its check mark cleared).
+    void commandDuringAPreparationQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, downloads);
+        TFixture f;
+        Configuration->SuppressTransmitterLoadChangeConfirmation->ClearValue();
+        Configuration->Gradient->SetNumber(7);
+        f.Dialogs.Answers = {TShellDialogs::TAnswer(answer)};
+        f.Dialogs.WhileAsking = [&f] {
+            f.Dialogs.WhileAsking = nullptr;
+            f.Form->SaveToTransmitterAction->trigger();
+            QVERIFY(f.Form->SaveToTransmitterAction->isChecked());
+        };
+
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_ConfigurationModified});
+        const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
+        QCOMPARE(f.Transmitter.Requests, downloads ? LoadLines() + change : QStringList());
+        QVERIFY(!f.AnyCommunicationActionChecked());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+    }
+
+    void toggledCommandsRunOnce_data()
+    {
+        QTest::addColumn<bool>("toggled");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("toggled (assistive technology)") << true;
+    }
+
+    // However the check mark turns, the command runs, once, and nothing is
+    // left pending to run with the next unrelated command.
+    void toggledCommandsRunOnce()
+    {
+        QFETCH(bool, toggled);
+        TFixture f;
+        const auto give = [toggled](QAction *AnAction) {
+            if (toggled)
+                AnAction->setChecked(true);
+            else
+                AnAction->trigger();
+        };
+        give(f.Form->SaveToTransmitterAction);
+        QVERIFY(f.WaitIdle());
+        const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
+        QCOMPARE(f.Transmitter.Requests, change);
+
+        f.Transmitter.Requests.clear();
+        f.Form->LoadFromTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Requests, LoadLines());
+
+        // Manual mode: the window's state follows, and the output is set.
+        auto *form = new TRecordingCalibrationForm(fsNormal);
+        f.Form->OutputConfigurationFormStateChange();
+        f.Transmitter.Requests.clear();
+        give(f.Form->OutputBurstModeAction);
+        QCOMPARE(form->State(), fsBurst);
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 1);
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+    }
+
+    void pollingNeedsTheMonitorWindow()
+    {
+        TFixture f;
+        // Actual Value opens the monitor window and polls; closing the window
+        // ends polling.
+        f.Transmitter.OnRequest = [&f](const QString &ARequest) {
+            if (ARequest == QLatin1String("p.v") && f.Transmitter.Count(ARequest) == 2)
+                f.Form->MonitorForm()->close();
+        };
+        f.Form->PVAction->trigger();
+        QVERIFY(f.Form->MonitorForm());
+        QVERIFY(f.WaitIdle());
+        QVERIFY(!f.Form->MonitorForm());
+        QVERIFY(!f.Form->PVAction->isChecked());
+        QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(2, QStringLiteral("p.v")));
+
+        // Without a monitor window to show the readings nothing polls.
+        f.Form->SetChildFormFactory(cfMonitor, nullptr);
+        f.Transmitter.Requests.clear();
+        f.Form->PVAction->trigger();
+        QVERIFY(f.Idle());
+        QVERIFY(!f.Form->PVAction->isChecked());
+        QVERIFY(f.Transmitter.Requests.isEmpty());
+    }
+
+    // Taken as written, but the transmitter flags a filter setting outside
+    // its working range: the final text says so instead of "success".
+    void uploadWithTransmitterError()
+    {
+        TFixture f;
+        Configuration->Gradient->SetNumber(150);
+        f.Form->SaveToTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY(f.Dialogs.Errors.isEmpty());
+        QCOMPARE(Configuration->ErrorState->Number(), 1.0);
+        QCOMPARE(f.Form->StatusText(),
+                 Red + FormatText(MainForm_TransmitterErrorStr,
+                                  {QStringLiteral("1"), Configuration->ErrorState->Meaning()}));
+        QVERIFY(!Configuration->ErrorState->Meaning().isEmpty());
+    }
+
+    void uploadCutOff_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("english");
+        QTest::newRow("Bulgarian") << QStringLiteral("bulgarian");
+    }
+
+    // The line ends after six settings were confirmed: the message names
+    // them and warns of a mixed configuration, in the selected language.
+    void uploadCutOff()
+    {
+        QFETCH(QString, language);
+        TFixture f;
+        SelectLanguage(language);
+        f.Form->UpdateResources();
+        TQuery query;
+        Configuration->PrepareChangeTransmitterConfigurationQuery(query);
+        QStringList confirmed;
+        for (qsizetype i = 0; i < 6; ++i)
+            confirmed << query.at(i).Parameter->Name();
+        f.Transmitter.OnRequest = [&f](const QString &) {
+            if (f.Transmitter.Requests.size() == 7) {
+                f.Transmitter.SilentWrites = 1;
+                QTimer::singleShot(0, &f.Transmitter.Line, [&f] { f.Transmitter.Line.Lose(); });
+            }
+        };
+        f.Form->SaveToTransmitterAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        const QString error = f.Dialogs.Errors.first();
+        QVERIFY2(error.startsWith(QStringLiteral("The serial port COM1 is no longer available.")), qPrintable(error));
+        QVERIFY2(error.endsWith(FormatText(Transmitter_WriteCutOffStr, {confirmed.join(QStringLiteral(", "))})),
+                 qPrintable(error));
+        SelectLanguage(QStringLiteral("english"));
+    }
+
+    void outputLeftInManualMode_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("backToAuto");
+        QTest::newRow("yes: automatic mode, then quit") << int(TShellDialogs::daYes) << true << true;
+        QTest::newRow("no: quit as it is") << int(TShellDialogs::daNo) << true << false;
+        QTest::newRow("cancel: stay") << int(TShellDialogs::daCancel) << false << false;
+    }
+
+    void outputLeftInManualMode()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, backToAuto);
+        TFixture f;
+        auto *panel = f.Form->findChild<QWidget *>(QStringLiteral("OutputModePanel"));
+        QVERIFY(panel);
+        f.Form->show();
+        QVERIFY(!panel->isVisible());
+        f.Form->OutputSetAction->trigger();
+        QVERIFY(f.WaitIdle());
+        QVERIFY(f.Form->OutputManual());
+        QVERIFY(panel->isVisible());
+
+        Configuration->SetModified(false);
+        f.Transmitter.Requests.clear();
+        f.Dialogs.Answers = {TShellDialogs::TAnswer(answer), TShellDialogs::daNo};
+        f.Form->close();
+        QVERIFY(f.WaitIdle());
+        QTRY_COMPARE(f.Form->isVisible(), !closes);
+        QCOMPARE(f.Dialogs.Questions.value(0), MainForm_ReturnToAutoModeStr);
+        QCOMPARE(f.Transmitter.Requests, backToAuto ? QStringList{QStringLiteral("manual no")} : QStringList());
+        QCOMPARE(f.Form->OutputManual(), !backToAuto);
+        QCOMPARE(panel->isVisibleTo(f.Form), !backToAuto);
+    }
+
 
     void failedQueryShowsWhy_data()
     {
@@ -566,7 +778,8 @@ private Q_SLOTS:
 
         f.Form->OutputCalibrateAction->trigger();
         QVERIFY(f.WaitIdle());
-        QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_CalibrateConfirmation});
+        QCOMPARE(f.Dialogs.Questions.size(), 1);
+        QVERIFY(f.Dialogs.Questions.first().startsWith(MainForm_CalibrateConfirmation));
         QCOMPARE(f.Dialogs.Informations, QStringList{MainForm_CannotCalibrateStr});
         QVERIFY(f.Dialogs.Errors.isEmpty());
         QCOMPARE(f.Transmitter.Requests, (QStringList{QStringLiteral("min"), QStringLiteral("max"),
@@ -606,8 +819,17 @@ private Q_SLOTS:
         f.Form->OutputCalibrateAction->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions.size(), suppressed ? 0 : 1);
+        // The question shows what changes, from the codes just read.
+        if (!suppressed)
+            QCOMPARE(f.Dialogs.Questions.first(),
+                     MainForm_CalibrateConfirmation + QStringLiteral("\r\n\r\n") +
+                         FormatText(MainForm_CalibrationChangeStr,
+                                    {QStringLiteral("800"), QStringLiteral("820"), QStringLiteral("4000"),
+                                     QStringLiteral("4020"), QStringLiteral("3.9"), QStringLiteral("19.9")}));
         QCOMPARE(f.Transmitter.Requests.contains(QStringLiteral("min 820")), runs);
         QCOMPARE(f.Transmitter.Requests.contains(QStringLiteral("max 4020")), runs);
+        // Not confirmed: the codes stay as the transmitter has them.
+        QCOMPARE(Configuration->AnalogOutputMin->Number(), runs ? 820.0 : 800.0);
         QVERIFY(!f.Form->OutputCalibrateAction->isChecked());
     }
 

@@ -150,6 +150,9 @@ private slots:
         QCOMPARE(FForm->SaveToFileAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(FForm->PVAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
         QCOMPARE(FForm->ApplicationExitAction->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
+        QCOMPARE(FForm->FormExitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
+        // Manual (burst) mode is in the Configuration menu, in keyboard reach.
+        QVERIFY(FForm->OutputBurstModeAction->associatedObjects().size() > 1);
         QVERIFY(!FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
         QVERIFY(!FForm->OutputCalibrateAction->isEnabled());
         for (QAction *Action : FForm->Actions(QStringLiteral("Communication")))
@@ -270,6 +273,10 @@ private slots:
                                  << QStringLiteral("No communication port have been selected. Select one, please!");
         QTest::newRow("bad speed") << QStringLiteral("COM3") << QStringLiteral("4800 bps")
                                    << QStringLiteral("Invalid Communication Baud Rate");
+        // A new work file has no speed: the message says where to choose one.
+        QTest::newRow("no speed") << QStringLiteral("COM3") << QString()
+                                  << QStringLiteral("Invalid Communication Baud Rate\r\n\r\n"
+                                                    "Set it in Windows > Options, Baud Rate.");
         QTest::newRow("port absent") << QStringLiteral("COM99") << QStringLiteral("1200 bps")
                                      << QStringLiteral("COM99 cannot be opened");
     }
@@ -284,7 +291,10 @@ private slots:
             Configuration->ComPort->ClearValue();
         else
             Configuration->ComPort->SetValue(port);
-        Configuration->BaudRate->SetValue(baudRate);
+        if (baudRate.isEmpty())
+            Configuration->BaudRate->ClearValue();
+        else
+            Configuration->BaudRate->SetValue(baudRate);
         const QString Error = ExceptionText([&] { FForm->OpenComPort(); });
         QVERIFY2(Error.startsWith(message), qPrintable(Error));
         QVERIFY(!FForm->ComPort()->Connected());
@@ -769,17 +779,15 @@ private slots:
         QCOMPARE(FForm->MdiArea()->subWindowList().size(), 2);
         QCOMPARE(FForm->MdiArea()->activeSubWindow(), ConfigurationForm);
 
-        // Closing grabs the place and unregisters; closing the monitor stops
-        // polling.
+        // Closing grabs the place and unregisters (that closing the monitor
+        // stops polling is tested with the transmitter commands).
         ConfigurationForm->move(33, 44);
-        FForm->PVAction->setChecked(true);
         ConfigurationForm->close();
         FForm->MonitorForm()->close();
         QTRY_VERIFY(!FForm->ConfigurationForm());
         QVERIFY(!FForm->MonitorForm());
         QCOMPARE(Configuration->ConfigurationFormLeft->Value(), QStringLiteral("33"));
         QCOMPARE(Configuration->ConfigurationFormTop->Value(), QStringLiteral("44"));
-        QVERIFY(!FForm->PVAction->isChecked());
         // The open flags change only in the main window's grab.
         QVERIFY(!Configuration->ConfigurationFormOpen->IsSetValue());
 
@@ -911,6 +919,74 @@ private slots:
             QVERIFY(Windows.at(Index)->x() > Windows.at(Index - 1)->x());
             QVERIFY(Area.contains(Windows.at(Index)->geometry()));
         }
+    }
+
+    void closeActiveWindowFromTheKeyboard()
+    {
+        RegisterTestForms();
+        Start();
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        FForm->ConfigurationFormAction->trigger();
+        FForm->OptionsFormAction->trigger();
+        QCOMPARE(FForm->MdiArea()->activeSubWindow(), FForm->OptionsForm());
+        QTest::keyClick(FForm->OptionsForm(), Qt::Key_F4, Qt::ControlModifier);
+        QTRY_VERIFY(!FForm->OptionsForm());
+        QVERIFY(FForm->ConfigurationForm());
+    }
+
+    // The working windows of a file come where the file puts them, although
+    // the main window gets its restored size from the window system only
+    // later; at start-up and with File > Open alike. Those places are where
+    // the file stands: quitting at once asks nothing, moving a window does.
+    void workFilePlacesWindowsAsSaved_data()
+    {
+        QTest::addColumn<QStringList>("placement");
+        QTest::newRow("placed") << QStringList{QStringLiteral("MainForm Left = 10"), QStringLiteral("MainForm Top = 10"),
+                                               QStringLiteral("MainForm Width = 760"),
+                                               QStringLiteral("MainForm Height = 560")};
+        QTest::newRow("maximized") << QStringList{QStringLiteral("MainForm Maximized = yes")};
+    }
+
+    void workFilePlacesWindowsAsSaved()
+    {
+        QFETCH(QStringList, placement);
+        RegisterTestForms();
+        const QStringList Placement = placement;
+        const QString Placed = WorkFile(QStringLiteral("placed.trs"),
+                                        Placement + QStringList{QStringLiteral("MonitorForm Open = yes"),
+                                                                QStringLiteral("MonitorForm Left = 500"),
+                                                                QStringLiteral("MonitorForm Top = 330")});
+        FForm->SetStartFile(Placed);
+        Start();
+        QVERIFY(FForm->MonitorForm());
+        QCOMPARE(FForm->MonitorForm()->pos(), QPoint(500, 330));
+        QTest::qWait(50);
+        QVERIFY(FForm->CheckModified(cmsExit));
+        QCOMPARE(FDialogs->Questions, QStringList());
+        FForm->MonitorForm()->move(40, 40);
+        FDialogs->Answers = {TShellDialogs::daNo};
+        QVERIFY(FForm->CheckModified(cmsExit));
+        QCOMPARE(FDialogs->Questions, QStringList{MainForm_ConfigurationModified});
+
+        FForm->MonitorForm()->close();
+        QTRY_VERIFY(!FForm->MonitorForm());
+        FForm->setGeometry(10, 10, 400, 300);
+        QTRY_COMPARE(FForm->MdiArea()->viewport()->height() < 300, true);
+        FDialogs->Answers = {TShellDialogs::daNo};
+        FDialogs->Files = {Placed};
+        FForm->OpenFileAction->trigger();
+        FDialogs->Questions.clear();
+        QVERIFY(FForm->MonitorForm());
+        QCOMPARE(FForm->MonitorForm()->pos(), QPoint(500, 330));
+
+        // A file without any placement (a new one) is no different.
+        const QString Bare = WorkFile(QStringLiteral("bare.trs"), {QStringLiteral("MonitorForm Open = yes")});
+        FDialogs->Files = {Bare};
+        FForm->OpenFileAction->trigger();
+        QTest::qWait(50);
+        QVERIFY(FForm->CheckModified(cmsExit));
+        QCOMPARE(FDialogs->Questions, QStringList());
     }
 
     void numbersIgnoreRegionalSettings()

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QMdiArea>
 #include <QToolBar>
 #include <QtTest>
@@ -250,7 +251,11 @@ private slots:
         QCOMPARE(output->text(), QStringLiteral("Output"));
 
         Configuration->ProcessValue->SetValue(QStringLiteral("12.5"));
-        shell.Form->PVAction->setChecked(true); // checked without starting a read
+        {
+            // The check mark alone: polling would start a read.
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         monitor->UpdateContent();
         QCOMPARE(input->text(), QStringLiteral("Input, °C"));
         QCOMPARE(output->text(), QStringLiteral("Output, mA"));
@@ -282,7 +287,10 @@ private slots:
         TShellFixture shell;
         shell.Form->MonitorFormAction->trigger();
         TMonitorForm *monitor = shell.Monitor();
-        shell.Form->PVAction->setChecked(true);
+        {
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         Configuration->ProcessValue->SetValue(QStringLiteral("7"));
         Configuration->Language->SetValue(QStringLiteral("bulgarian"));
         shell.Form->UpdateLanguage();
@@ -306,7 +314,10 @@ private slots:
         QVERIFY(actions.contains(shell.Form->AutoModeAction));
         QVERIFY(actions.contains(shell.Form->HelpMonitorAction));
         QVERIFY(actions.contains(shell.Form->FormExitAction));
-        shell.Form->PVAction->setChecked(true);
+        {
+            const QSignalBlocker quiet(shell.Form->PVAction);
+            shell.Form->PVAction->setChecked(true);
+        }
         QPointer<TMonitorForm> guard(monitor);
         monitor->close();
         QTRY_VERIFY(guard.isNull());

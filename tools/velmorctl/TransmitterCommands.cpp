@@ -253,6 +253,9 @@ public:
         if (FSuccess)
             return rrDone;
         FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
+        // An upload cut off halfway: which settings the transmitter took.
+        if (const QString cutOff = FProcess->CutOffWriteReport(); !cutOff.isEmpty())
+            FMessage += QLatin1Char('\n') + cutOff;
         return FProcess->LineFailed() ? rrLineFailed : rrFailed;
     }
 

@@ -90,6 +90,7 @@ private slots:
     void corruptedParametersAndDefaults();
     void outputAndAuto();
     void pvPolling();
+    void uploadCutOffTellsWhatWasTaken();
     void pvEndsWhenTheLineIsLost();
     void stoppedCommandsRestoreThePort_data();
     void stoppedCommandsRestoreThePort();
@@ -316,6 +317,39 @@ void TestTransmitterCommands::pvPolling()
 
 // Even with failed readings tolerated, a lost line ends polling with the
 // reason instead of failing every following reading at once.
+// The line ends in the middle of an upload: the message warns of a mixed
+// configuration and names the settings the transmitter confirmed, in the
+// order they were written; never all of them.
+void TestTransmitterCommands::uploadCutOffTellsWhatWasTaken()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString file = QStringLiteral("cutoff.trs");
+    WriteFile(file, CreatedFile({}));
+    // Slow answers leave time to pull the line while the upload runs.
+    QCOMPARE(sim.Command("late always 200"), QByteArray("ok"));
+    QProcess upload;
+    upload.start(qEnvironmentVariable("VELMORCTL"), {"upload", file, "--port", sim.Path()});
+    QVERIFY(QTest::qWaitFor([&] { return sim.Requests().size() >= 6; }, TSimulatorProcess::GiveUpMs));
+    QCOMPARE(sim.Command("close"), QByteArray("ok"));
+    QVERIFY(upload.waitForFinished(TSimulatorProcess::GiveUpMs));
+    QCOMPARE(upload.exitCode(), 1);
+    const QString error = QString::fromUtf8(upload.readAllStandardError());
+    QVERIFY2(error.contains(QLatin1String("no longer available")), qPrintable(error));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("mixed configuration, part old and part new\\. Settings it confirmed "
+                                          "before the line ended: (.*)\\. Upload"))
+            .match(error);
+    QVERIFY2(match.hasMatch(), qPrintable(error));
+    const QStringList written{"Input Type",    "Point Position", "Analog Input Measure Unit", "Input Correction",
+                              "Gradient",      "Filter Band",    "Filter Depth", "Output Low Equivalent",
+                              "Output High Equivalent", "Output On Error"};
+    const QStringList confirmed = match.captured(1).split(QStringLiteral(", "));
+    QVERIFY2((confirmed.size() < written.size() && written.mid(0, confirmed.size()) == confirmed)
+                 || match.captured(1) == QLatin1String("none"),
+             qPrintable(match.captured(1)));
+}
+
 void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
 {
     TSimulatorProcess sim;
