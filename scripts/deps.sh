@@ -19,6 +19,10 @@ PACKAGES=(
   libxcb1-dev
   # the help's GIF pictures (scripts/make-help-pictures.sh)
   imagemagick
+  # the Debian package (scripts/package.sh): its dependencies read from the
+  # binaries, its icons drawn from the SVG, its checks; the manual pages and
+  # completion the package installs, looked up and tried as a user would
+  dpkg-dev librsvg2-bin lintian appstream man-db bash-completion
 )
 
 missing=()

@@ -20,14 +20,16 @@ namespace {
 
 using TCreateHelpForm = TChildForm *(*)();
 
-// Beside the program when installed there, in the library folder of an
-// installation, or where the build put it.
+// Beside the program (the build puts a link there), or in the library folder
+// of an installation (a path relative to the program's folder). Found from
+// the program's own folder, so an installed program never looks into the
+// folder it was built in.
 QStringList ModuleCandidates()
 {
     const QString name = QStringLiteral(VELMOR_HELP_WINDOW_MODULE);
     const QDir programDir(QCoreApplication::applicationDirPath());
-    return {programDir.filePath(name), programDir.filePath(QStringLiteral("../lib/velmor/") + name),
-            QDir(QStringLiteral(VELMOR_HELP_WINDOW_BUILD_DIR)).filePath(name)};
+    return {programDir.filePath(name),
+            QDir(programDir.filePath(QStringLiteral(VELMOR_HELP_WINDOW_INSTALLED))).filePath(name)};
 }
 
 TCreateHelpForm ModuleFactory()
