@@ -53,9 +53,12 @@ int main(int argc, char *argv[])
         auto *form = static_cast<THelpForm *>(mainForm.HelpForm());
         bool loaded = false;
         QObject::connect(form->WebBrowser, &QWebEngineView::loadFinished, form, [&] { loaded = true; });
-        QTest::qWaitFor([&] { return loaded; }, 20000);
+        const bool opened = QTest::qWaitFor([&] { return loaded; }, 20000);
         form->close();
-        QTest::qWaitFor([&] { return !mainForm.HelpForm(); }, 20000);
+        if (!opened || !QTest::qWaitFor([&] { return !mainForm.HelpForm(); }, 20000)) {
+            std::fprintf(stderr, "cycle %d: the help window did not load or close within 20 s\n", cycle);
+            return 1;
+        }
         QTest::qWait(50); // deferred deletions
         if (cycle == warmUp)
             start = HeapKiB();

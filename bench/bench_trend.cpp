@@ -87,7 +87,11 @@ void PollingCpu()
     monitor->SetTrendShown(true);
     form.PVAction->trigger();
     // Past the configuration download and the transmitter's start.
-    QTest::qWaitFor([] { return Configuration->ProcessValue->IsSetValue(); }, 20000);
+    if (!QTest::qWaitFor([] { return Configuration->ProcessValue->IsSetValue(); }, 20000)) {
+        std::printf("polling flat out: no reading within 20 s, nothing measured\n");
+        form.PVAction->trigger();
+        return;
+    }
     const int before = monitor->Trend().Statistics(0, QDateTime::currentMSecsSinceEpoch() + 1000).Count;
     const double cpu = CpuSeconds();
     QElapsedTimer wall;
