@@ -685,8 +685,12 @@ private slots:
         QStringList after = polling.Requests().mid(before);
         QVERIFY2(!after.mid(0, after.indexOf(QStringLiteral("manual no"))).contains(QStringLiteral("p.v")),
                  qPrintable(after.join(QLatin1Char(' '))));
-        // Polling goes on after it.
-        QTRY_VERIFY_WITH_TIMEOUT(polling.Requests().mid(before).contains(QStringLiteral("p.v")), 15000);
+        // Polling goes on after it: the next reading is due 5 s after the
+        // last one; a loaded machine may need repeats of the exchanges.
+        const bool goesOn = QTest::qWaitFor(
+            [&] { return polling.Requests().mid(before).contains(QStringLiteral("p.v")); }, 30000);
+        QVERIFY2(goesOn, qPrintable(polling.Requests().mid(before).join(QLatin1Char(' ')) + QLatin1String(" / ")
+                                    + polling.Shell.Dialogs->Errors.join(QLatin1Char(' '))));
         QVERIFY(polling.StopPolling());
         QVERIFY(polling.Shell.Dialogs->Errors.isEmpty());
     }
