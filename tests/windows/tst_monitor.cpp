@@ -674,6 +674,10 @@ private slots:
         rate->setCurrentIndex(4); // every 5 s
         const int now = polling.Reads();
         QTRY_VERIFY_WITH_TIMEOUT(polling.Reads() > now, 10000);
+        // The output's mode known, as after a download with manual mode
+        // enabled: a reading still on its way when the option turns on would
+        // otherwise meet a mode without a value, which raises.
+        Configuration->ManualMode->SetValue(QStringLiteral("no"));
         Configuration->ManualModeEnabled->SetYes();
         polling.Shell.Form->UpdateContent();
         QTest::qWait(300); // the reading is in; the next one waits
