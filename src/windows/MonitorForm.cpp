@@ -308,6 +308,10 @@ void TMonitorForm::SetTrendShown(bool AShown)
     FTrendPanel->setVisible(AShown);
     if (!AShown) {
         FitToolWindow(this);
+        // The fixed size at once, inner first: left to the posted layout
+        // requests, the frame took its size a turn after its contents.
+        widget()->layout()->activate();
+        layout()->activate();
         return;
     }
     // The displays keep the height they need; the trend takes the rest.

@@ -509,7 +509,7 @@ private slots:
         button->click();
         QVERIFY(!monitor->TrendShown());
         QTRY_COMPARE(monitor->widget()->size(), fixed);
-        QCOMPARE(monitor->size(), monitor->sizeHint());
+        QTRY_COMPARE(monitor->size(), monitor->sizeHint());
 
         shell.Form->Grab();
         QCOMPARE(Configuration->MonitorFormLeft->Value(), QString::number(monitor->x()));
