@@ -462,22 +462,31 @@ void TestTransmitterCommands::pvStopsWhileItsOutputIsFull()
     const QString fifo = QDir::current().absoluteFilePath(QStringLiteral("full.fifo"));
     QFile::remove(fifo);
     QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    // Opened for reading and never read; the smallest pipe fills after a
-    // hundred readings or so.
+    // Opened for reading and never read; a pipe of two pages fills after a
+    // few hundred readings.
     const int reader = ::open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(reader >= 0);
-    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096);
-    QVERIFY(capacity > 0);
+    const int page = int(::sysconf(_SC_PAGESIZE));
+    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 2 * page);
+    QVERIFY(capacity > page);
     QProcess pv;
     pv.setStandardOutputFile(fifo);
     pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", "full.trs", "--port", sim.Path()});
     QVERIFY(pv.waitForStarted());
-    // Full: no further reading fits.
+    // The pipe's last page is in use, and pv asks the simulator for no
+    // further readings: it waits for the pipe.
     const auto queued = [reader] {
         int bytes = 0;
         return ::ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(queued() > capacity - 100, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(queued() > capacity - page, 120000);
+    qsizetype requests = -1;
+    const auto requestsStopped = [&] {
+        QTest::qWait(1000);
+        const qsizetype now = sim.Requests().size();
+        return std::exchange(requests, now) == now;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(requestsStopped(), 120000);
     QCOMPARE(::kill(pid_t(pv.processId()), signal), 0);
     const bool ended = pv.waitForFinished(TSimulatorProcess::GiveUpMs);
     if (!ended) {
