@@ -37,6 +37,7 @@ QString SpeedText(int ABaudRate)
 
 int RunFind(const QStringList &AArgs)
 {
+    TStopSignals stopSignals;
     bool csv = false;
     QList<TProbePort> ports;
     for (qsizetype i = 0; i < AArgs.size(); ++i) {
@@ -74,7 +75,6 @@ int RunFind(const QStringList &AArgs)
         PrintOut(CsvLine({QStringLiteral("port"), QStringLiteral("description"), QStringLiteral("speed"),
                           QStringLiteral("outcome"), QStringLiteral("detail")}));
 
-    TStopSignals stopSignals;
     QEventLoop loop;
     bool answered = false;
     TPortScan scan(
