@@ -185,7 +185,8 @@ TPortScan::TPortScan(const QList<TProbePort> &APorts, const TPortProbe::TRowEven
 {
     for (const TProbePort &port : APorts)
         FProbes.push_back(std::make_unique<TPortProbe>(port, AOnRow, [this] {
-            if (--FLeft == 0 && FOnDone)
+            // A cancel from within a row's handler has ended the scan already.
+            if (FLeft > 0 && --FLeft == 0 && FOnDone)
                 FOnDone();
         }));
 }

@@ -100,6 +100,8 @@ public:
     TPortScan(const QList<TProbePort> &APorts, const TPortProbe::TRowEvent &AOnRow,
               const std::function<void()> &AOnDone);
     ~TPortScan();
+    TPortScan(const TPortScan &) = delete; // its probes report to this object
+    TPortScan &operator=(const TPortScan &) = delete;
 
     void Start();
     // Stops every probe and closes every port at once; AOnDone is not called.
