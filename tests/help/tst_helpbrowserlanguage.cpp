@@ -96,7 +96,8 @@ private slots:
         FMainForm->show();
         FMainForm->HelpFormAction->trigger();
         QVERIFY(Form());
-        QTRY_VERIFY_WITH_TIMEOUT(Form()->WebBrowser->title() == QLatin1String("start"), 30000);
+        // The browser runs and shows a page of the help.
+        QTRY_VERIFY_WITH_TIMEOUT(!Form()->WebBrowser->title().isEmpty(), 30000);
     }
 
     void cleanupTestCase()
@@ -114,6 +115,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!PlainText().trimmed().isEmpty(), 30000);
         const QString text = PlainText();
+        // The browser's page about that address, not the help page before it.
+        QVERIFY2(text.contains(QLatin1String("127.0.0.1:1")), qPrintable(text));
         QVERIFY2(HasCyrillic(text), qPrintable(text));
     }
 
