@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -109,14 +108,11 @@ private slots:
     // A page the browser cannot reach: its error page speaks Bulgarian.
     void errorPageInTheWorkFileLanguage()
     {
-        QSignalSpy loads(Form()->WebBrowser, &QWebEngineView::loadFinished);
         // Port 1 on this machine: nothing listens there.
         Form()->WebBrowser->setUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!PlainText().trimmed().isEmpty(), 30000);
-        const QString text = PlainText();
         // The browser's page about that address, not the help page before it.
-        QVERIFY2(text.contains(QLatin1String("127.0.0.1:1")), qPrintable(text));
+        QTRY_VERIFY_WITH_TIMEOUT(PlainText().contains(QLatin1String("127.0.0.1:1")), 30000);
+        const QString text = PlainText();
         QVERIFY2(HasCyrillic(text), qPrintable(text));
     }
 
