@@ -42,13 +42,12 @@ const TStatusTexts StatusTexts[] = {
 };
 static_assert(std::size(StatusTexts) == lcsPV);
 
-// The transmitter reports corrupted parameters (its check-sum error).
+} // namespace
+
 bool ChecksumFault()
 {
     return Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1;
 }
-
-} // namespace
 
 TTransmitterOperations::TTransmitterOperations(QObject *AParent) : QObject(AParent)
 {

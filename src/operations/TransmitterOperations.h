@@ -41,6 +41,10 @@ enum TChainEnd {
     ceStopped    // Stop()
 };
 
+// The transmitter reports corrupted parameters: its "error" read -1 (its
+// check-sum error), which only the factory settings repair.
+bool ChecksumFault();
+
 // The codes a calibration is about to write, for the confirmation.
 struct TCalibrationChange {
     double OldMin;

@@ -72,8 +72,12 @@ void TMainForm::CreateBatchCommunicationProcess()
     // command never sits checked without running or being pending in view.
     for (const TCommunicationCommand &command : CommunicationCommands) {
         QAction *action = this->*command.Action;
-        connect(action, &QAction::toggled, this,
-                [this, action] { ShowingErrors([this, action] { CommunicationActionExecute(action); }); });
+        connect(action, &QAction::toggled, this, [this, action] {
+            // The working windows, going with the main window, turn polling off
+            // after the operations have gone.
+            if (FBatchCommunicationProcess)
+                ShowingErrors([this, action] { CommunicationActionExecute(action); });
+        });
     }
     connect(OutputBurstModeAction, &QAction::toggled, this,
             [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });

@@ -245,7 +245,7 @@ private Q_SLOTS:
         f.Operations.Give(tcAutoMode);
         f.Operations.Start();
         QVERIFY(QTest::qWaitFor([&f] { return !f.Operations.IsActive(); }, 20000));
-        QCOMPARE(f.Requests, LoadLines() + QStringList{QStringLiteral("p.v"), QStringLiteral("manual no")});
+        QCOMPARE(f.Requests, LoadLines() + (QStringList{QStringLiteral("p.v"), QStringLiteral("manual no")}));
         QCOMPARE(f.Ends, QList{ceCompleted});
     }
 
@@ -338,8 +338,9 @@ private Q_SLOTS:
         QFETCH(TChainEnd, end);
         QFETCH(QString, message);
         TFixture f;
-        if (suppressed)
-            Configuration->SuppressInDataAcquisition->SetYes();
+        // On by default.
+        if (!suppressed)
+            Configuration->SuppressInDataAcquisition->SetValue(QStringLiteral("no"));
         int sent = 0;
         f.OnRequest = [&](const QString &ARequest) {
             if (ARequest != QLatin1String("p.v"))

@@ -273,7 +273,7 @@ public:
                 message += QLatin1Char('\n') + FOperations.CutOffReport();
             throw TFailure{ExitFailed, message};
         }
-        if (Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1)
+        if (ChecksumFault())
             throw TFailure{ExitFailed, FormatText(Velmorctl_CorruptedStr,
                                                   {MainForm_FinalFailStr, Configuration->ErrorState->Meaning()})};
         if (FOperations.Error())
