@@ -132,8 +132,7 @@ void TTransmitterOperations::TakeNextCommand()
         // no value does not read it again, which would ask about unsaved
         // changes in the middle of polling and, with the transmitter still
         // silent, end polling with an error.
-        const bool polling = IsActive() && FProcessType == lcsPV;
-        if (!polling && !Configuration->ProcessValue->IsSetValue())
+        if (!IsPolling() && !Configuration->ProcessValue->IsSetValue())
             Request({lcsLoadConfiguration});
         Request({lcsPV});
         break;

@@ -95,6 +95,9 @@ public:
     bool IsActive() const { return FConnection.Process() != nullptr; }
     // The kind running now, or the last one that ran.
     TTransmitterConfigurationState ProcessType() const { return FProcessType; }
+    // A chain polls the process value: every reading changes the
+    // configuration.
+    bool IsPolling() const { return IsActive() && FProcessType == lcsPV; }
 
     // --- The caller's part ---------------------------------------------------
     // Before each kind: false ends the chain (ceCancelled). May raise.

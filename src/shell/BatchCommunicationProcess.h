@@ -32,7 +32,7 @@ public:
     void PV() { FOperations.Give(tcPV); }
 
     bool IsActive() const { return FOperations.IsActive(); }
-    TTransmitterConfigurationState ProcessType() const { return FOperations.ProcessType(); }
+    bool IsPolling() const { return FOperations.IsPolling(); }
     void Start() { FOperations.Start(); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "FakeSerialLine.h"
+#include "QueryLines.h"
 #include "FrameExchanger.h"
 #include "OutputCalibration.h"
 #include "Resources.h"
@@ -20,24 +21,6 @@ Q_DECLARE_METATYPE(TChainEnd)
 Q_DECLARE_METATYPE(TChecksumAnswer)
 
 namespace {
-
-using TPrepare = void (TConfiguration::*)(TQuery &);
-
-// The request lines of a query kind as the configuration builds them now.
-QStringList QueryLines(TPrepare APrepare)
-{
-    TQuery query;
-    (Configuration->*APrepare)(query);
-    QStringList lines;
-    for (const TQueryLine &line : std::as_const(query))
-        lines << line.Line;
-    return lines;
-}
-
-QStringList LoadLines()
-{
-    return QueryLines(&TConfiguration::PrepareLoadTransmitterConfigurationQuery);
-}
 
 // The operations on the configuration and a fake line with a transmitter
 // behind it; every request line and every report is recorded.
@@ -147,26 +130,26 @@ private Q_SLOTS:
         const QStringList load = LoadLines();
         QTest::newRow("download") << tcLoad << load
                                   << QStringList{Started + MainForm_LoadStr, Finished + MainForm_FinalLoadStr}
-                                  << "ConfigurationExchanged";
+                                  << QStringLiteral("ConfigurationExchanged");
         QTest::newRow("upload") << tcSave << QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery)
                                 << QStringList{Started + MainForm_SaveStr, Finished + MainForm_FinalSaveStr}
-                                << "ConfigurationExchanged";
+                                << QStringLiteral("ConfigurationExchanged");
         // The factory settings first, then the configuration read back.
         QTest::newRow("defaults") << tcDefaults << QStringList{QStringLiteral("error 0")} + load
                                   << QStringList{Started + MainForm_DefaultsStr, Finished + MainForm_FinalDefaultsStr,
                                                  Started + MainForm_LoadStr, Finished + MainForm_FinalLoadStr}
-                                  << "ConfigurationExchanged";
+                                  << QStringLiteral("ConfigurationExchanged");
         QTest::newRow("output set")
             << tcOutputSet << QueryLines(&TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery)
-            << QStringList{Started + MainForm_OutputSetStr, Finished + MainForm_FinalOutputSetStr} << "OutputWasSet";
+            << QStringList{Started + MainForm_OutputSetStr, Finished + MainForm_FinalOutputSetStr} << QStringLiteral("OutputWasSet");
         QTest::newRow("auto mode") << tcAutoMode << QStringList{QStringLiteral("manual no")}
                                    << QStringList{Started + MainForm_AutoModeStr, Finished + MainForm_FinalAutoModeStr}
-                                   << "";
+                                   << QString();
         QTest::newRow("output codes")
             << tcLoadOutputCalibration
             << QueryLines(&TConfiguration::PrepareLoadOutputPropertiesTramsmitterConfigurationQuery)
             << QStringList{Started + MainForm_OutputPropertiesStr, Finished + MainForm_FinalOutputPropertiesStr}
-            << "OutputPropertiesRead";
+            << QStringLiteral("OutputPropertiesRead");
     }
 
     // Each command as one chain: its request lines, its texts, the refresh

@@ -6,6 +6,7 @@
 #include "BatchCommunicationProcess.h"
 #include "BatchTestSupport.h"
 #include "FakeSerialLine.h"
+#include "QueryLines.h"
 #include "FrameExchanger.h"
 #include "SimulatedTransmitter.h"
 #include "TextTools.h"
@@ -83,22 +84,6 @@ struct TFixture : TMainWindowFixture {
         return QTest::qWaitFor([this] { return Idle(); }, 20000);
     }
 };
-
-// The request lines of a query kind as the configuration builds them now.
-QStringList QueryLines(void (TConfiguration::*APrepare)(TQuery &))
-{
-    TQuery query;
-    (Configuration->*APrepare)(query);
-    QStringList lines;
-    for (const TQueryLine &line : std::as_const(query))
-        lines << line.Line;
-    return lines;
-}
-
-QStringList LoadLines()
-{
-    return QueryLines(&TConfiguration::PrepareLoadTransmitterConfigurationQuery);
-}
 
 } // namespace
 
