@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class TConfiguration;
+class TReportDocument;
+
+// Pieces of the documents' rich text, shared by the certificate and the
+// configuration report.
+
+// AText made safe for rich text.
+QString Html(const QString &AText);
+// A catalogue caption without its accelerator mark ("&Low Limit").
+QString PlainCaption(const QString &ACaption);
+
+// The head of a document: the company's logo and name, the title, and the
+// lines under it (already rich text).
+QString DocumentHead(const QString &ACompanyName, bool AHasLogo, const QString &ATitle, const QStringList &ALines);
+// The logo named AFileName, scaled to the head's size; a null image when
+// there is none or it cannot be read (the document is made without it).
+QImage LoadLogo(const QString &AFileName);
+// Where DocumentHead's logo comes from.
+inline const QString LogoName = QStringLiteral("logo");
+
+// A table of two columns, a name and a value per row (rich text each).
+QString FieldTable(const QList<std::pair<QString, QString>> &ARows);
+// A table with a header row; ANumberColumns are right-aligned.
+QString GridTable(const QStringList &AHeader, const QList<QStringList> &ARows, const QList<int> &ANumberColumns);
+
+// The configuration's values as a person reads them.
+QString ValueWithUnit(double AValue, const QString &AUnit);
+// The input range the transmitter measures: the sensor's fixed range (in the
+// selected unit) or the linear input's limits, with the unit.
+QString InputRangeText(const TConfiguration &AConfiguration);
+// The range of the output type in its unit ("4 … 20 mA").
+QString OutputRangeText(const TConfiguration &AConfiguration);
+// The process values at minimum and maximum output, with the input unit.
+QString ConversionRangeText(const TConfiguration &AConfiguration);
+// A range "low … high unit".
+QString RangeText(double ALow, double AHigh, const QString &AUnit);
