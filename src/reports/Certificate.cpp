@@ -82,7 +82,8 @@ QString InputSection(const std::optional<TInputCheck> &ACheck)
                                + ResultHeader(unit);
     return section + GridTable(header, rows, {0, 1, 2, 3, 4})
            + QStringLiteral("<p class=\"note\">%1</p>")
-                 .arg(Html(FormatText(Report_SpanStr, {RangeText(ACheck->Low(), ACheck->High(), unit)})))
+                 .arg(Html(FormatText(Report_SpanStr, {RangeText(NumberToText(ACheck->Low()),
+                                                                NumberToText(ACheck->High()), unit)})))
            + ToleranceLine(ACheck->Tolerance(), ACheck->Overall());
 }
 
@@ -102,30 +103,30 @@ QString ReferencesSection(const QList<TReferenceInstrument> &AReferences)
 QString DeviceSection(const TCertificate &ACertificate, const TConfiguration &AConfiguration)
 {
     const TConfiguration &c = AConfiguration;
-    const QString unit = c.InputMeasureUnit();
-    const QString filter = FormatText(Report_FilterStr, {NumberToText(c.FilterDepth->Number()),
-                                                         ValueWithUnit(c.FilterBand->Number(), unit),
-                                                         NumberToText(c.Gradient->Number())});
+    const QString filter = FormatText(Report_FilterStr, {ValueText(*c.FilterDepth),
+                                                         ValueText(*c.FilterBand, InputUnit(c)),
+                                                         ValueText(*c.Gradient)});
     const QString workFile = ACertificate.WorkFile.isEmpty() ? Report_NoWorkFileStr : ACertificate.WorkFile;
     return QStringLiteral("<h2>%1</h2>").arg(Html(Report_DeviceStr))
            + FieldTable({{Html(Report_TagStr), Html(ACertificate.Tag)},
                          {Html(Report_WorkFileStr), Html(workFile)},
-                         {Html(Report_InputTypeStr), Html(c.AnalogInputConfiguration->SymbolicValueName())},
+                         {Html(Report_InputTypeStr), Html(ValueText(*c.AnalogInputConfiguration))},
                          {Html(Report_InputRangeStr), Html(InputRangeText(c))},
                          {Html(Report_ConversionRangeStr), Html(ConversionRangeText(c))},
-                         {Html(Report_OutputTypeStr), Html(c.AnalogOutputConfiguration->SymbolicValueName())},
+                         {Html(Report_OutputTypeStr), Html(ValueText(*c.AnalogOutputConfiguration))},
                          {Html(Report_OutputRangeStr), Html(OutputRangeText(c))},
                          {Html(Report_FilterCaptionStr), Html(filter)},
-                         {Html(Report_ErrorOutputStr), Html(c.OutputOnError->SymbolicValueName())}});
+                         {Html(Report_ErrorOutputStr), Html(ValueText(*c.OutputOnError))}});
 }
 
+// Who checked, when, and room for the signature.
 QString SignatureSection(const TCertificate &ACertificate)
 {
-    const QString line = QStringLiteral("_____________________________");
-    return QStringLiteral("<p>&nbsp;</p>")
-           + FieldTable({{Html(Report_TechnicianStr), Html(ACertificate.Technician)},
-                         {Html(Report_DateStr), Html(ACertificate.Date.toString(QStringLiteral("yyyy-MM-dd")))},
-                         {QStringLiteral("<br>") + Html(Report_SignatureStr), QStringLiteral("<br>") + line}});
+    return QStringLiteral("<p></p>")
+           + GridTable({Html(Report_TechnicianStr), Html(Report_DateStr), Html(Report_SignatureStr)},
+                       {{Html(ACertificate.Technician) + QStringLiteral("<br><br><br>"),
+                         Html(ACertificate.Date.toString(QStringLiteral("yyyy-MM-dd"))), QString()}},
+                       {});
 }
 
 } // namespace
@@ -171,6 +172,8 @@ TReportDocument CertificateDocument(const TCertificate &ACertificate, const TCon
     const QString footer = FormatText(Report_CertificateNumberStr, {ACertificate.Number}) + QStringLiteral(" · ")
                            + ACertificate.Tag;
     TReportDocument document(Report_CertificateTitleStr, html, footer);
+    // The verdict stays with the signature.
+    document.KeepTogetherFrom(Report_OverallVerdictStr);
     if (!logo.isNull())
         document.AddImage(LogoName, logo);
     return document;

@@ -8,20 +8,6 @@
 
 namespace {
 
-// The value text of AParameter as the report shows it; "—" when it has none.
-QString Shown(const TParameter &AParameter, const QString &AUnit = QString())
-{
-    if (!AParameter.IsSetValue())
-        return QStringLiteral("—");
-    const QString value = AParameter.Value();
-    return AUnit.isEmpty() || value.isEmpty() ? value : value + QLatin1Char(' ') + AUnit;
-}
-
-QString Shown(const TSymbolicParameter &AParameter)
-{
-    return AParameter.IsSetValue() ? AParameter.SymbolicValueName() : QStringLiteral("—");
-}
-
 bool Differs(const TParameter &AValue, const TParameter &ADefault)
 {
     if (AValue.IsSetValue() != ADefault.IsSetValue())
@@ -39,17 +25,17 @@ QList<TReportRow> ConfigurationRows(const TConfiguration &AConfiguration)
     TConfiguration factory;
     factory.UpdateResources();
     const TConfiguration &f = factory;
-    const QString unit = c.InputMeasureUnit();
-    const QString factoryUnit = f.InputMeasureUnit();
+    const QString unit = InputUnit(c);
+    const QString factoryUnit = InputUnit(f);
     QList<TReportRow> rows;
     const auto symbolic = [&rows](const QString &AName, TSymbolicParameter *TConfiguration::*AMember,
                                   const TConfiguration &AValue, const TConfiguration &ADefault) {
-        rows.append({AName, Shown(*(AValue.*AMember)), Shown(*(ADefault.*AMember)),
+        rows.append({AName, ValueText(*(AValue.*AMember)), ValueText(*(ADefault.*AMember)),
                      Differs(*(AValue.*AMember), *(ADefault.*AMember))});
     };
     const auto number = [&](const QString &AName, TParameter *AValue, TParameter *ADefault, const QString &AUnit,
                             const QString &ADefaultUnit) {
-        rows.append({AName, Shown(*AValue, AUnit), Shown(*ADefault, ADefaultUnit), Differs(*AValue, *ADefault)});
+        rows.append({AName, ValueText(*AValue, AUnit), ValueText(*ADefault, ADefaultUnit), Differs(*AValue, *ADefault)});
     };
     const bool linear = !AnalogInputs.at(c.AnalogInputConfiguration->Index())->FixedRange();
 
@@ -72,13 +58,13 @@ QList<TReportRow> ConfigurationRows(const TConfiguration &AConfiguration)
     symbolic(Report_ErrorOutputStr, &TConfiguration::OutputOnError, c, f);
     if (c.ErrorState->IsSetValue())
         rows.append({PlainCaption(ConfigurationForm_ErrorCodeGroupBox_Caption),
-                     c.ErrorState->Value() + QStringLiteral(" ") + c.ErrorState->Briefing(), QStringLiteral("0"),
-                     c.ErrorState->Number() != 0});
+                     (c.ErrorState->Value() + QLatin1Char(' ') + c.ErrorState->Briefing()).trimmed(),
+                     QStringLiteral("0"), c.ErrorState->Number() != 0});
     rows.append({Report_OutputCalibrationRangeStr,
-                 RangeText(c.AnalogOutputLow->Number(), c.AnalogOutputHigh->Number(),
-                           c.AnalogOutputMeasureUnit->Value()),
-                 RangeText(f.AnalogOutputLow->Number(), f.AnalogOutputHigh->Number(),
-                           f.AnalogOutputMeasureUnit->Value()),
+                 RangeText(ValueText(*c.AnalogOutputLow), ValueText(*c.AnalogOutputHigh),
+                           ValueText(*c.AnalogOutputMeasureUnit)),
+                 RangeText(ValueText(*f.AnalogOutputLow), ValueText(*f.AnalogOutputHigh),
+                           ValueText(*f.AnalogOutputMeasureUnit)),
                  Differs(*c.AnalogOutputLow, *f.AnalogOutputLow) || Differs(*c.AnalogOutputHigh, *f.AnalogOutputHigh)
                      || Differs(*c.AnalogOutputMeasureUnit, *f.AnalogOutputMeasureUnit)});
     number(Report_PortStr, c.ComPort, f.ComPort, {}, {});

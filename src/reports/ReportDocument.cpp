@@ -13,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -26,7 +28,7 @@ constexpr qreal FooterPoints = 7.5;
 
 const QString StyleSheet = QStringLiteral(
     "h1 { font-size: 15pt; margin-bottom: 2pt; }"
-    "h2 { font-size: 11pt; margin-top: 10pt; margin-bottom: 3pt; }"
+    "h2 { font-size: 11pt; margin-top: 9pt; margin-bottom: 3pt; }"
     "table.grid { border-collapse: collapse; }"
     "table.grid td, table.grid th { border: 0.5pt solid #777777; padding: 2pt 4pt; }"
     "th { background-color: #e4e4e4; font-weight: bold; }"
@@ -43,6 +45,29 @@ QFont Font(qreal APoints)
     // glyph that a PDF reader neither finds nor copies as "fi".
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     return font;
+}
+
+// Moves the document's end, from the paragraph beginning with AText on, to
+// a new page when the page it begins on does not hold it whole (and a page
+// would).
+void KeepEndTogether(QTextDocument &ADocument, const QString &AText)
+{
+    if (AText.isEmpty())
+        return;
+    QTextBlock block = ADocument.begin();
+    while (block.isValid() && !block.text().startsWith(AText))
+        block = block.next();
+    if (!block.isValid())
+        return;
+    const qreal pageHeight = ADocument.pageSize().height();
+    const qreal top = ADocument.documentLayout()->blockBoundingRect(block).top();
+    const qreal end = ADocument.documentLayout()->documentSize().height();
+    const int firstPage = int(top / pageHeight);
+    if (firstPage == int((end - 1) / pageHeight) || end - top > pageHeight)
+        return;
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(block).setBlockFormat(format);
 }
 
 } // namespace
@@ -72,6 +97,7 @@ void TReportDocument::Render(QPagedPaintDevice &ADevice) const
     const qreal footerHeight = QFontMetricsF(footerFont, &ADevice).height() * 2.5;
     const QSizeF pageSize(ADevice.width(), ADevice.height() - footerHeight);
     document.setPageSize(pageSize);
+    KeepEndTogether(document, FKeepTogether);
     const int pageCount = document.pageCount();
 
     QPainter painter(&ADevice);
@@ -83,6 +109,7 @@ void TReportDocument::Render(QPagedPaintDevice &ADevice) const
         painter.translate(0, -shown.top());
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = shown;
+        painter.setClipRect(shown);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class QPagedPaintDevice;
@@ -17,6 +18,10 @@ public:
 
     // Pictures the body refers to as <img src="AName">.
     void AddImage(const QString &AName, const QImage &AnImage);
+
+    // The document's end, from the first paragraph that begins with AText
+    // on, goes on one page: it starts a new page when it would be split.
+    void KeepTogetherFrom(const QString &AText) { FKeepTogether = AText; }
 
     const QString &Title() const { return FTitle; }
     const QString &Html() const { return FHtml; }
@@ -36,6 +41,7 @@ private:
     QString FTitle;
     QString FHtml;
     QString FFooter;
+    QString FKeepTogether;
     QList<std::pair<QString, QImage>> FImages;
 };
 

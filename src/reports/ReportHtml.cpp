@@ -52,8 +52,9 @@ QImage LoadLogo(const QString &AFileName)
 QString FieldTable(const QList<std::pair<QString, QString>> &ARows)
 {
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">");
+    // The empty column keeps the values off the longest name.
     for (const auto &[name, value] : ARows)
-        table += QStringLiteral("<tr><td style=\"padding-right: 12pt;\"><b>%1</b></td><td>%2</td></tr>").arg(name, value);
+        table += QStringLiteral("<tr><td><b>%1</b></td><td width=\"16\"></td><td>%2</td></tr>").arg(name, value);
     return table + QStringLiteral("</table>");
 }
 
@@ -73,37 +74,60 @@ QString GridTable(const QStringList &AHeader, const QList<QStringList> &ARows, c
     return table + QStringLiteral("</table>");
 }
 
-QString ValueWithUnit(double AValue, const QString &AUnit)
+QString ValueText(const TParameter &AParameter, const QString &AUnit)
 {
-    const QString number = NumberToText(AValue);
-    return AUnit.isEmpty() ? number : number + QLatin1Char(' ') + AUnit;
+    if (!AParameter.IsSetValue())
+        return QStringLiteral("—");
+    const QString value = AParameter.Value();
+    return AUnit.isEmpty() || value.isEmpty() ? value : value + QLatin1Char(' ') + AUnit;
 }
 
-QString RangeText(double ALow, double AHigh, const QString &AUnit)
+QString ValueText(const TSymbolicParameter &AParameter)
 {
-    return NumberToText(ALow) + QStringLiteral(" … ") + ValueWithUnit(AHigh, AUnit);
+    return AParameter.IsSetValue() ? AParameter.SymbolicValueName() : QStringLiteral("—");
+}
+
+QString InputUnit(const TConfiguration &AConfiguration)
+{
+    try {
+        return AConfiguration.InputMeasureUnit();
+    } catch (const EParameter &) {
+        return QString();
+    }
+}
+
+QString RangeText(const QString &ALow, const QString &AHigh, const QString &AUnit)
+{
+    const QString none = QStringLiteral("—");
+    if (ALow == none && AHigh == none)
+        return none;
+    const QString range = ALow + QStringLiteral(" … ") + AHigh;
+    return AUnit.isEmpty() ? range : range + QLatin1Char(' ') + AUnit;
 }
 
 QString InputRangeText(const TConfiguration &AConfiguration)
 {
     const TAnalogSignal &input = *AnalogInputs.at(AConfiguration.AnalogInputConfiguration->Index());
-    const QString unit = AConfiguration.InputMeasureUnit();
+    const QString unit = InputUnit(AConfiguration);
     if (!input.FixedRange())
-        return RangeText(AConfiguration.InputLowEq->Number(), AConfiguration.InputHighEq->Number(), unit);
+        return RangeText(ValueText(*AConfiguration.InputLowEq), ValueText(*AConfiguration.InputHighEq), unit);
     // Sensors' ranges are kept in °C.
-    if (AConfiguration.AnalogInputMeasureUnit->Value() == QLatin1String("f"))
-        return RangeText(CelsiusToFahrenheit(input.Min()), CelsiusToFahrenheit(input.Max()), unit);
-    return RangeText(input.Min(), input.Max(), unit);
+    const auto converted = [&unit](double ACelsius) {
+        return NumberToText(unit == QStringLiteral("°F") ? CelsiusToFahrenheit(ACelsius) : ACelsius);
+    };
+    return RangeText(converted(input.Min()), converted(input.Max()), unit);
 }
 
 QString OutputRangeText(const TConfiguration &AConfiguration)
 {
+    if (!AConfiguration.AnalogOutputConfiguration->IsSetValue())
+        return QStringLiteral("—");
     const TOutputRange range = OutputRangeOf(AConfiguration.AnalogOutputConfiguration->Value());
-    return RangeText(range.Low, range.High, range.Unit);
+    return RangeText(NumberToText(range.Low), NumberToText(range.High), range.Unit);
 }
 
 QString ConversionRangeText(const TConfiguration &AConfiguration)
 {
-    return RangeText(AConfiguration.OutputLowEq->Number(), AConfiguration.OutputHighEq->Number(),
-                     AConfiguration.InputMeasureUnit());
+    return RangeText(ValueText(*AConfiguration.OutputLowEq), ValueText(*AConfiguration.OutputHighEq),
+                     InputUnit(AConfiguration));
 }

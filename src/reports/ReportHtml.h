@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class TConfiguration;
+class TParameter;
+class TSymbolicParameter;
 class TReportDocument;
 
 // Pieces of the documents' rich text, shared by the certificate and the
@@ -29,8 +31,12 @@ QString FieldTable(const QList<std::pair<QString, QString>> &ARows);
 // A table with a header row; ANumberColumns are right-aligned.
 QString GridTable(const QStringList &AHeader, const QList<QStringList> &ARows, const QList<int> &ANumberColumns);
 
-// The configuration's values as a person reads them.
-QString ValueWithUnit(double AValue, const QString &AUnit);
+// The configuration's values as a person reads them: the value text and the
+// unit, or "—" for a parameter without a value (a work file may lack lines).
+QString ValueText(const TParameter &AParameter, const QString &AUnit = QString());
+QString ValueText(const TSymbolicParameter &AParameter);
+// The unit of input values, empty when the work file does not say.
+QString InputUnit(const TConfiguration &AConfiguration);
 // The input range the transmitter measures: the sensor's fixed range (in the
 // selected unit) or the linear input's limits, with the unit.
 QString InputRangeText(const TConfiguration &AConfiguration);
@@ -39,4 +45,4 @@ QString OutputRangeText(const TConfiguration &AConfiguration);
 // The process values at minimum and maximum output, with the input unit.
 QString ConversionRangeText(const TConfiguration &AConfiguration);
 // A range "low … high unit".
-QString RangeText(double ALow, double AHigh, const QString &AUnit);
+QString RangeText(const QString &ALow, const QString &AHigh, const QString &AUnit);
