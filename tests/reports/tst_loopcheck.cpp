@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "LoopCheck.h"
+#include "LoopCheckSequence.h"
 #include "ReportSettings.h"
 #include "Resources.h"
 
@@ -198,6 +199,93 @@ private Q_SLOTS:
         QCOMPARE(check.Verdict(1), TVerdict::Fail);
         QCOMPARE(check.Verdict(3), TVerdict::Open);
         QCOMPARE(check.Overall(), TVerdict::Fail);
+    }
+
+    // A run on the line as the window goes through it: each step of the
+    // script is an event (start, sent, a reading "=TEXT", stop, restored),
+    // and every line the sequence hands out is collected.
+    void sequence_data()
+    {
+        QTest::addColumn<QStringList>("percents");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QString>("verdicts"); // per point: P pass, F fail, O open
+        const QStringList threePoints{QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100")};
+        QTest::newRow("whole run") << threePoints
+                                   << QStringList{"start", "sent", "=4.01", "sent", "=12.1", "sent", "=20", "restored"}
+                                   << QStringList{"manual yes", "mc 0", "manual yes", "mc 50", "manual yes",
+                                                  "mc 100", "manual no"}
+                                   << false << "PFP";
+        QTest::newRow("empty reading leaves the point open")
+            << threePoints << QStringList{"start", "sent", "=4", "sent", "=", "sent", "=20", "restored"}
+            << QStringList{"manual yes", "mc 0", "manual yes", "mc 50", "manual yes", "mc 100", "manual no"}
+            << false << "POP";
+        QTest::newRow("cancel while reading") << threePoints << QStringList{"start", "sent", "=4", "sent", "stop"}
+                                              << QStringList{"manual yes", "mc 0", "manual yes", "mc 50",
+                                                             "manual no"}
+                                              << true << "POO";
+        // A request that failed may still have reached the transmitter.
+        QTest::newRow("failed request") << threePoints << QStringList{"start", "stop", "restored"}
+                                        << QStringList{"manual yes", "mc 0", "manual no"} << false << "OOO";
+        QTest::newRow("closed before starting") << threePoints << QStringList{"stop"} << QStringList{} << false
+                                                << "OOO";
+        QTest::newRow("restart at a point") << threePoints
+                                            << QStringList{"start 2", "sent", "=20.1", "restored"}
+                                            << QStringList{"manual yes", "mc 100", "manual no"} << false << "OOF";
+    }
+    void sequence()
+    {
+        QFETCH(QStringList, percents);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, forced);
+        QFETCH(QString, verdicts);
+        QList<double> points;
+        for (const QString &percent : percents)
+            points.append(percent.toDouble());
+        TLoopCheckRun run(TRunKind::AsFound, OutputRangeOf(QStringLiteral("i.4.20")), 0.25, points);
+        TLoopCheckSequence sequence(run);
+        QStringList sent;
+        for (const QString &step : script) {
+            if (step.startsWith(QLatin1String("start")))
+                sent += sequence.Start(step.size() > 6 ? step.mid(6).toInt() : 0);
+            else if (step == QLatin1String("sent"))
+                sequence.Sent();
+            else if (step.startsWith(QLatin1Char('=')))
+                sent += sequence.Read(step.mid(1));
+            else if (step == QLatin1String("stop"))
+                sent += sequence.Stop();
+            else if (step == QLatin1String("restored"))
+                sequence.Restored();
+            // The status bar's warning stands from the first line of manual
+            // mode on until the automatic mode was taken.
+            QCOMPARE(sequence.OutputForced(), sent.contains(QLatin1String("manual yes"))
+                                                  && sequence.State() != TLoopCheckSequence::TState::Idle);
+        }
+        QCOMPARE(sent, lines);
+        QCOMPARE(sequence.OutputForced(), forced);
+        QString shown;
+        for (qsizetype i = 0; i < run.Count(); ++i)
+            shown += QLatin1Char("OPF"[int(run.Verdict(i))]);
+        QCOMPARE(shown, verdicts);
+    }
+
+    void sequenceRefusesABadReading()
+    {
+        TLoopCheckRun run(TRunKind::AsLeft, OutputRangeOf(QStringLiteral("u.0.10")), 0.25, {0, 100});
+        TLoopCheckSequence sequence(run);
+        QVERIFY_THROWS_EXCEPTION(Exception, sequence.Read(QStringLiteral("1")));
+        sequence.Start();
+        sequence.Sent();
+        // Refused at the field: the point stays where it is, nothing is sent.
+        QVERIFY_THROWS_EXCEPTION(Exception, sequence.Read(QStringLiteral("0,1")));
+        QCOMPARE(sequence.Current(), 0);
+        QCOMPARE(sequence.State(), TLoopCheckSequence::TState::Reading);
+        QCOMPARE(sequence.Read(QStringLiteral("0.01")), (QStringList{QStringLiteral("manual yes"),
+                                                                      QStringLiteral("mc 100")}));
+        QVERIFY_THROWS_EXCEPTION(Exception, sequence.Start(1)); // a point is on its way
+        QVERIFY_THROWS_EXCEPTION(Exception, sequence.Start(2));
     }
 
     void settingsRoundTrip()
