@@ -91,6 +91,15 @@ class TestReportDocuments : public QObject {
         }
     }
 
+    // Every text is found in the PDF, and a reader without our fonts shows it.
+    static void VerifyShows(const QString &AFileName, const QStringList &ATexts)
+    {
+        const QString text = PdfText(AFileName);
+        for (const QString &expected : ATexts)
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + text));
+        VerifyFontsEmbedded(AFileName);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -125,10 +134,11 @@ private Q_SLOTS:
                                         QStringLiteral("Error output Over"), QStringLiteral("Reference instruments"),
                                         QStringLiteral("Ambient conditions"), QStringLiteral("Loop check as found"),
                                         QStringLiteral("Loop check as left"), QStringLiteral("Input check"),
-                                                                                QStringLiteral("Tolerance: ±0.25 % of span."),
+                                        QStringLiteral("Tolerance: ±0.25 % of span."),
                                         QStringLiteral("0.562 FAIL"), QStringLiteral("0.025 PASS"),
-                                        QStringLiteral("0.120 PASS"), QStringLiteral("Overall verdict: PASS"), QStringLiteral("Technician"),
-                                        QStringLiteral("Signature"), QStringLiteral("Page 1 of 2")};
+                                        QStringLiteral("0.120 PASS"), QStringLiteral("Overall verdict: PASS"),
+                                        QStringLiteral("Technician"), QStringLiteral("Signature"),
+                                        QStringLiteral("Page 1 of 2")};
         QTest::newRow("Bulgarian") << "bulgarian"
                                    << common + QStringList{
                                           QStringLiteral("Сертификат за калибриране"),
@@ -155,10 +165,7 @@ private Q_SLOTS:
         Configure(configuration);
         const QString name = Path(QStringLiteral("certificate-%1.pdf").arg(language));
         CertificateDocument(Certificate(), configuration).WritePdf(name);
-        const QString text = PdfText(name);
-        for (const QString &expected : texts)
-            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + text));
-        VerifyFontsEmbedded(name);
+        VerifyShows(name, texts);
     }
 
     void configurationReportShowsEveryValue_data()
@@ -207,10 +214,7 @@ private Q_SLOTS:
                                      QStringLiteral("Термоконтрол ООД"), Logo()};
         const QString name = Path(QStringLiteral("report-%1.pdf").arg(language));
         ConfigurationReportDocument(configuration, heading).WritePdf(name);
-        const QString text = PdfText(name);
-        for (const QString &expected : texts)
-            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + text));
-        VerifyFontsEmbedded(name);
+        VerifyShows(name, texts);
     }
 
     void factoryConfigurationDiffersNowhere()
