@@ -155,7 +155,7 @@ TReportDocument CertificateDocument(const TCertificate &ACertificate, const TCon
 {
     const QImage logo = LoadLogo(ACertificate.LogoFile);
     const QString date = ACertificate.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    QString html = DocumentHead(ACertificate.CompanyName, !logo.isNull(), Report_CertificateTitleStr,
+    QString html = DocumentHead(ACertificate.CompanyName, logo, Report_CertificateTitleStr,
                                 {QStringLiteral("<b>%1</b>").arg(Html(FormatText(Report_CertificateNumberStr,
                                                                                  {ACertificate.Number}))),
                                  Html(Report_DateStr) + QStringLiteral(": ") + Html(date)});

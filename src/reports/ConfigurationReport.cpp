@@ -77,7 +77,7 @@ TReportDocument ConfigurationReportDocument(const TConfiguration &AConfiguration
     const QImage logo = LoadLogo(AHeading.LogoFile);
     const QString date = AHeading.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString workFile = AHeading.WorkFile.isEmpty() ? Report_NoWorkFileStr : AHeading.WorkFile;
-    QString html = DocumentHead(AHeading.CompanyName, !logo.isNull(), Report_ConfigurationTitleStr,
+    QString html = DocumentHead(AHeading.CompanyName, logo, Report_ConfigurationTitleStr,
                                 {QStringLiteral("<b>%1: %2</b>").arg(Html(Report_TagStr), Html(AHeading.Tag)),
                                  Html(Report_WorkFileStr) + QStringLiteral(": ") + Html(workFile),
                                  Html(Report_DateStr) + QStringLiteral(": ") + Html(date)});

@@ -21,7 +21,8 @@ QString PlainCaption(const QString &ACaption)
     return caption;
 }
 
-QString DocumentHead(const QString &ACompanyName, bool AHasLogo, const QString &ATitle, const QStringList &ALines)
+QString DocumentHead(const QString &ACompanyName, const QImage &ALogo, const QString &ATitle,
+                     const QStringList &ALines)
 {
     QString head = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>");
     if (!ACompanyName.isEmpty())
@@ -30,8 +31,15 @@ QString DocumentHead(const QString &ACompanyName, bool AHasLogo, const QString &
     for (const QString &line : ALines)
         head += QStringLiteral("<p>%1</p>").arg(line);
     head += QStringLiteral("</td>");
-    if (AHasLogo)
-        head += QStringLiteral("<td align=\"right\" valign=\"top\"><img src=\"%1\"></td>").arg(LogoName);
+    if (!ALogo.isNull()) {
+        // At most 20 mm high and 60 mm wide (rich text counts 96 units to
+        // the inch), whatever the picture's own size.
+        const QSize shown = ALogo.size().scaled(227, 76, Qt::KeepAspectRatio);
+        head += QStringLiteral("<td align=\"right\" valign=\"top\"><img src=\"%1\" width=\"%2\" height=\"%3\"></td>")
+                    .arg(LogoName)
+                    .arg(shown.width())
+                    .arg(shown.height());
+    }
     head += QStringLiteral("</tr></table>");
     return head;
 }
@@ -40,12 +48,10 @@ QImage LoadLogo(const QString &AFileName)
 {
     if (AFileName.isEmpty())
         return QImage();
-    QImageReader reader(AFileName);
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    // About 2.5 cm high at the PDF's 300 dots per inch.
-    constexpr int Height = 300;
+    // A huge picture is made smaller first: the PDF keeps every pixel, and
+    // 300 dots per inch is plenty for 20 mm.
+    const QImage image = QImageReader(AFileName).read();
+    constexpr int Height = 240;
     return image.height() > Height ? image.scaledToHeight(Height, Qt::SmoothTransformation) : image;
 }
 

@@ -17,11 +17,12 @@ QString Html(const QString &AText);
 // A catalogue caption without its accelerator mark ("&Low Limit").
 QString PlainCaption(const QString &ACaption);
 
-// The head of a document: the company's logo and name, the title, and the
-// lines under it (already rich text).
-QString DocumentHead(const QString &ACompanyName, bool AHasLogo, const QString &ATitle, const QStringList &ALines);
-// The logo named AFileName, scaled to the head's size; a null image when
-// there is none or it cannot be read (the document is made without it).
+// The head of a document: the company's name and logo, the title, and the
+// lines under it (already rich text). A null ALogo shows none.
+QString DocumentHead(const QString &ACompanyName, const QImage &ALogo, const QString &ATitle,
+                     const QStringList &ALines);
+// The logo named AFileName; a null image when there is none or it cannot be
+// read (the document is made without it).
 QImage LoadLogo(const QString &AFileName);
 // Where DocumentHead's logo comes from.
 inline const QString LogoName = QStringLiteral("logo");

@@ -91,13 +91,28 @@ class TestReportDocuments : public QObject {
         }
     }
 
-    // Every text is found in the PDF, and a reader without our fonts shows it.
+    // The logo is one picture in the head: 240 pixels wide, it must not be
+    // stretched over the page (at most 60 mm wide is 100 pixels per inch).
+    static void VerifyLogo(const QString &AFileName)
+    {
+        const QStringList lines =
+            PopplerOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), AFileName})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3); // heading, rule, the logo
+        // page num type width height color comp bpc enc interp object ID x-ppi ...
+        const QStringList columns = lines.at(2).simplified().split(QLatin1Char(' '));
+        QVERIFY2(columns.size() > 12 && columns.at(12).toInt() >= 100, qPrintable(lines.at(2)));
+    }
+
+    // Every text is found in the PDF, a reader without our fonts shows it,
+    // and the logo stands in the head.
     static void VerifyShows(const QString &AFileName, const QStringList &ATexts)
     {
         const QString text = PdfText(AFileName);
         for (const QString &expected : ATexts)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + text));
         VerifyFontsEmbedded(AFileName);
+        VerifyLogo(AFileName);
     }
 
 private Q_SLOTS:
