@@ -92,12 +92,17 @@ TLoopCheckRun::TLoopCheckRun(TRunKind AKind, const TOutputRange &ARange, double 
         FPoints.append({ExpectedValue(ARange.Low, ARange.High, percent), std::nullopt});
 }
 
-TVerdict TLoopCheckRun::Overall() const
+TVerdict OverallVerdict(const QList<TCheckPoint> &APoints, double ASpan, double ATolerance)
 {
     QList<TVerdict> verdicts;
-    for (qsizetype i = 0; i < Count(); ++i)
-        verdicts.append(Verdict(i));
+    for (const TCheckPoint &point : APoints)
+        verdicts.append(point.Verdict(ASpan, ATolerance));
     return OverallVerdict(verdicts);
+}
+
+TVerdict TLoopCheckRun::Overall() const
+{
+    return OverallVerdict(FPoints, Span(), FTolerance);
 }
 
 void TLoopCheckRun::SetReading(qsizetype AnIndex, std::optional<double> AReading)
@@ -142,10 +147,7 @@ void TInputCheck::SetReading(qsizetype AnIndex, std::optional<double> AProcessVa
 
 TVerdict TInputCheck::Overall() const
 {
-    QList<TVerdict> verdicts;
-    for (qsizetype i = 0; i < Count(); ++i)
-        verdicts.append(Verdict(i));
-    return OverallVerdict(verdicts);
+    return OverallVerdict(FPoints, Span(), FTolerance);
 }
 
 std::optional<double> ParseReading(const QString &AText)

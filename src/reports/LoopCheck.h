@@ -55,6 +55,8 @@ struct TCheckPoint {
 // The verdict of a set of points: a failed point fails the whole, an open one
 // leaves it open, otherwise it passes. No points at all is open.
 TVerdict OverallVerdict(const QList<TVerdict> &AVerdicts);
+// The same for points judged against ATolerance in % of ASpan.
+TVerdict OverallVerdict(const QList<TCheckPoint> &APoints, double ASpan, double ATolerance);
 
 enum class TRunKind { AsFound, AsLeft };
 
