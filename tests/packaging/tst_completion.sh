@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults download find help new output ports pv show upload"
+expect "velmorctl " "--help --version auto defaults download find help new output ports pv report show upload"
 expect "velmorctl d" "defaults download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
@@ -61,6 +61,8 @@ expect "velmorctl pv plant.trs --port " "$ports"
 expect "velmorctl pv plant.trs --port com7" "COM7"
 expect "velmorctl pv plant.trs --port $work/dev/tty" "$work/dev/ttyUSB0 $work/dev/ttyUSB1"
 expect "velmorctl show " "OLD.TRS plant.trs sub"
+expect "velmorctl report plant.trs --" "--help --output --tag"
+expect "velmorctl report plant.trs -o " "sub"
 expect "velmorctl ports " ""
 expect "velmorctl find " ""
 expect "velmorctl find --port com7" "COM7"

@@ -9,6 +9,9 @@ struct Command {
     const char *Name;
     const char *Synopsis; // one line for the overview of --help
     int (*Run)(const QStringList &AArgs);
+    // Documents need fonts, and with them a QGuiApplication (on the offscreen
+    // platform unless another is asked for: the tool shows no window).
+    bool NeedsGui = false;
 };
 
 enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
@@ -40,3 +43,6 @@ int RunDefaults(const QStringList &AArgs);
 int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
 int RunPv(const QStringList &AArgs);
+
+// velmorctl report (ReportCommands.cpp).
+int RunReport(const QStringList &AArgs);

@@ -3,7 +3,10 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 // Each command lives in a source file of its own.
@@ -18,6 +21,7 @@ static const std::vector<Command> Commands = {
     {"output", "output FILE VALUE       set the output by hand (manual mode)", RunOutput},
     {"auto", "auto FILE               return the output to automatic mode", RunAuto},
     {"pv", "pv FILE [--count N]     poll the process value", RunPv},
+    {"report", "report FILE -o PDF      the work file's configuration as a PDF document", RunReport, true},
 };
 
 void PrintError(const QString &AMessage)
@@ -44,7 +48,16 @@ static void Usage(QTextStream &AOut)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The command decides which application object it needs, before there
+    // is one to parse the arguments.
+    const bool needsGui = argc > 1 && std::any_of(Commands.begin(), Commands.end(), [argv](const Command &c) {
+                              return c.NeedsGui && qstrcmp(argv[1], c.Name) == 0;
+                          });
+    if (needsGui && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application = needsGui ? std::make_unique<QGuiApplication>(argc, argv)
+                                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("velmorctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
 
