@@ -481,7 +481,7 @@ void TBatchCommunicationProcess::RefreshWindows(bool ASucceed)
     case lcsPV:
         if (ASucceed) {
             // Polling was switched off meanwhile: no reading stands.
-            if (!FMainForm->PVAction->isChecked())
+            if (!FMainForm->Command(ciPV)->isChecked())
                 Configuration->ProcessValue->ClearValue();
             if (monitorForm)
                 monitorForm->UpdatePV();

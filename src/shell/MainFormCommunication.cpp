@@ -17,22 +17,22 @@ namespace {
 // The Communication commands in the order their pending requests are served,
 // each with the request it makes.
 struct TCommunicationCommand {
-    QAction *TMainForm::*Action;
+    TCommandId Action;
     void (TBatchCommunicationProcess::*Request)();
 };
 
 const TCommunicationCommand CommunicationCommands[] = {
-    {&TMainForm::LoadTransmitterDefaultsAction, &TBatchCommunicationProcess::TransmitterDefaults},
-    {&TMainForm::LoadFromTransmitterAction, &TBatchCommunicationProcess::LoadFromTransmitter},
-    {&TMainForm::SaveToTransmitterAction, &TBatchCommunicationProcess::SaveToTransmitter},
-    {&TMainForm::LoadOutputCalibrationFromTransmitterAction,
+    {ciLoadTransmitterDefaults, &TBatchCommunicationProcess::TransmitterDefaults},
+    {ciLoadFromTransmitter, &TBatchCommunicationProcess::LoadFromTransmitter},
+    {ciSaveToTransmitter, &TBatchCommunicationProcess::SaveToTransmitter},
+    {ciLoadOutputCalibrationFromTransmitter,
      &TBatchCommunicationProcess::LoadTransmitterOutputCalibration},
-    {&TMainForm::OutputCalibrateAction, &TBatchCommunicationProcess::CalibrateTransmitterOutput},
-    {&TMainForm::SaveAnalogOutputMinAction, &TBatchCommunicationProcess::SaveAnalogOutputMin},
-    {&TMainForm::SaveAnalogOutputMaxAction, &TBatchCommunicationProcess::SaveAnalogOutputMax},
-    {&TMainForm::OutputSetAction, &TBatchCommunicationProcess::SetTransmitterOutput},
-    {&TMainForm::AutoModeAction, &TBatchCommunicationProcess::SetTransmitterAutoMode},
-    {&TMainForm::PVAction, &TBatchCommunicationProcess::PV},
+    {ciOutputCalibrate, &TBatchCommunicationProcess::CalibrateTransmitterOutput},
+    {ciSaveAnalogOutputMin, &TBatchCommunicationProcess::SaveAnalogOutputMin},
+    {ciSaveAnalogOutputMax, &TBatchCommunicationProcess::SaveAnalogOutputMax},
+    {ciOutputSet, &TBatchCommunicationProcess::SetTransmitterOutput},
+    {ciAutoMode, &TBatchCommunicationProcess::SetTransmitterAutoMode},
+    {ciPV, &TBatchCommunicationProcess::PV},
 };
 
 // A command's errors end in the program's error box here, so that none
@@ -66,11 +66,11 @@ void TMainForm::CreateBatchCommunicationProcess()
     // one of these emits toggled exactly once, so nothing runs twice, and a
     // command never sits checked without running or being pending in view.
     for (const TCommunicationCommand &command : CommunicationCommands) {
-        QAction *action = this->*command.Action;
+        QAction *action = Command(command.Action);
         connect(action, &QAction::toggled, this,
                 [this, action] { ShowingErrors([this, action] { CommunicationActionExecute(action); }); });
     }
-    connect(OutputBurstModeAction, &QAction::toggled, this,
+    connect(Command(ciOutputBurstMode), &QAction::toggled, this,
             [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });
 }
 
@@ -90,16 +90,16 @@ TBatchCommunicationProcess *TMainForm::BatchCommunicationProcess() const
 void TMainForm::CommunicationActionExecute(QAction *ASender)
 {
     if (!ASender->isChecked()) {
-        if (ASender == PVAction && MonitorForm())
+        if (ASender == Command(ciPV) && MonitorForm())
             MonitorForm()->UpdateContent();
         return;
     }
     // Polling shows its readings in the monitor window and ends with it: it
     // opens the window, and without one (none in this program) nothing polls.
-    if (ASender == PVAction && !MonitorForm()) {
+    if (ASender == Command(ciPV) && !MonitorForm()) {
         d->OpenChildForm(cfMonitor);
         if (!MonitorForm()) {
-            PVAction->setChecked(false);
+            Command(ciPV)->setChecked(false);
             return;
         }
     }
@@ -109,10 +109,10 @@ void TMainForm::CommunicationActionExecute(QAction *ASender)
 void TMainForm::OutputBurstModeActionExecute()
 {
     TOutputCalibrationFormBase *form = OutputCalibrationForm();
-    const bool wanted = OutputBurstModeAction->isChecked();
+    const bool wanted = Command(ciOutputBurstMode)->isChecked();
     if (!form) {
         if (wanted) {
-            OutputBurstModeAction->setChecked(false);
+            Command(ciOutputBurstMode)->setChecked(false);
             throw Exception(QStringLiteral("Calibration form is not existed."));
         }
         return;
@@ -124,21 +124,21 @@ void TMainForm::OutputBurstModeActionExecute()
         form->SetState(fsNormal);
     // The check mark follows the window's state, whatever turned it.
     {
-        const QSignalBlocker blocker(OutputBurstModeAction);
-        OutputBurstModeAction->setChecked(form->State() == fsBurst);
+        const QSignalBlocker blocker(Command(ciOutputBurstMode));
+        Command(ciOutputBurstMode)->setChecked(form->State() == fsBurst);
     }
     if (wanted && state == fsNormal)
-        RequestCommand(OutputSetAction);
+        RequestCommand(Command(ciOutputSet));
 }
 
 void TMainForm::UpdateCommunicationActions()
 {
     for (const TCommunicationCommand &command : CommunicationCommands) {
-        QAction *action = this->*command.Action;
+        QAction *action = Command(command.Action);
         if (!action->isChecked())
             continue;
         // Polling stays pending: it asks again after every reading.
-        if (action != PVAction)
+        if (action != Command(ciPV))
             action->setChecked(false);
         (FBatchCommunicationProcess->*command.Request)();
         return;
@@ -167,23 +167,23 @@ void TMainForm::CommunicationProcessFinishedMessage(bool ASucceed)
 void TMainForm::OutputCalibrationSetValueChanged()
 {
     // In manual mode every new set value goes to the transmitter at once.
-    if (OutputBurstModeAction->isChecked())
-        RequestCommand(OutputSetAction);
+    if (Command(ciOutputBurstMode)->isChecked())
+        RequestCommand(Command(ciOutputSet));
 }
 
 void TMainForm::OutputCalibrationMinEditChange()
 {
-    RequestCommand(SaveAnalogOutputMinAction);
+    RequestCommand(Command(ciSaveAnalogOutputMin));
 }
 
 void TMainForm::OutputCalibrationMaxEditChange()
 {
-    RequestCommand(SaveAnalogOutputMaxAction);
+    RequestCommand(Command(ciSaveAnalogOutputMax));
 }
 
 void TMainForm::OutputCalibrationFormCalibrationState(bool AValue)
 {
-    OutputCalibrateAction->setEnabled(AValue);
+    Command(ciOutputCalibrate)->setEnabled(AValue);
 }
 
 void TMainForm::OutputConfigurationFormStateChange()
@@ -192,7 +192,7 @@ void TMainForm::OutputConfigurationFormStateChange()
     if (!form)
         return;
     const TOutputCalibrationFormState state = form->State();
-    OutputSetAction->setEnabled(state != fsInitial);
-    OutputBurstModeAction->setEnabled(state != fsInitial);
-    OutputBurstModeAction->setChecked(state == fsBurst);
+    Command(ciOutputSet)->setEnabled(state != fsInitial);
+    Command(ciOutputBurstMode)->setEnabled(state != fsInitial);
+    Command(ciOutputBurstMode)->setChecked(state == fsBurst);
 }
