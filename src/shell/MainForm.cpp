@@ -431,6 +431,22 @@ void TMainForm::TPrivate::SelectToolkitLanguage()
 
 bool TMainForm::event(QEvent *AnEvent)
 {
+    switch (AnEvent->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange: {
+        const bool Result = QMainWindow::event(AnEvent);
+        d->KeepSystemPlacement();
+        return Result;
+    }
+    case QEvent::WindowActivate:
+        // Settled once the events the first activation brings are handled.
+        if (!d->PlacementSettled)
+            QMetaObject::invokeMethod(this, [this] { d->PlacementSettled = true; }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
     if (AnEvent->type() == QEvent::StatusTip) {
         // The hint of what is under the mouse, unless an operation is
         // reporting its progress there.

@@ -59,6 +59,12 @@ struct TMainForm::TPrivate {
 
     bool Grabbing = false;
     bool ApplicationActivated = false;
+    // Whether the loaded work file gave the main window's placement.
+    bool SavedPlacement = false;
+    // Until the main window is first activated the window system is still
+    // placing it: where it puts the window of a work file without a saved
+    // placement is where the file stands (KeepSystemPlacement).
+    bool PlacementSettled = false;
     QString StartFile;
     TInstanceLock InstanceLock;
     // Where the file dialogs start without a work folder, and the name they
@@ -81,6 +87,7 @@ struct TMainForm::TPrivate {
     void ApplicationActivate();
     void ApplicationStartMessage();
 
+    void KeepSystemPlacement();
     void UpdateCaption();
     void ShowOutputMode();
     // Asked before quitting while the output is in manual mode: false keeps

@@ -269,6 +269,17 @@ void TMainForm::TPrivate::ConfigurationFileLoad()
     }
 }
 
+// The window system moved or resized the main window while the program
+// starts: for a work file without a saved placement that is where the file
+// stands, unless something else has changed it already.
+void TMainForm::TPrivate::KeepSystemPlacement()
+{
+    if (PlacementSettled || SavedPlacement || !ApplicationActivated || Grabbing || Configuration->Modified())
+        return;
+    q->Grab();
+    Configuration->SetModified(false);
+}
+
 QRect TMainForm::TPrivate::ChildArea() const
 {
     return PlannedChildArea.value_or(MdiArea->viewport()->rect());
@@ -297,7 +308,9 @@ QSize TMainForm::TPrivate::RestorePlacement()
                          q->frameGeometry().right() - q->geometry().right(),
                          q->frameGeometry().bottom() - q->geometry().bottom());
     const QScreen *Screen = q->screen();
+    SavedPlacement = false;
     if (Configuration->MainFormMaximized->IsSetYes()) {
+        SavedPlacement = true;
         q->showMaximized();
         return Screen ? Screen->availableGeometry().marginsRemoved(Frame).size() : q->size();
     }
@@ -307,6 +320,7 @@ QSize TMainForm::TPrivate::RestorePlacement()
     const std::optional<int> Height = PixelOption(Configuration->MainFormHeight);
     if (!(Left && Top && Width && Height && *Width > 0 && *Height > 0))
         return q->isMaximized() && Screen ? Screen->availableGeometry().marginsRemoved(Frame).size() : q->size();
+    SavedPlacement = true;
     if (q->isMaximized() || q->isMinimized())
         q->showNormal();
     QRect Place(*Left, *Top, *Width, *Height);

@@ -978,6 +978,53 @@ private slots:
         QCOMPARE(FDialogs->Questions, QStringList());
     }
 
+    // A work file without a saved placement: where the window system puts
+    // the main window while the program starts (before it first activates
+    // it) is where the file stands; moving the window later is a change.
+    void systemPlacementAtStartIsNoChange_data()
+    {
+        QTest::addColumn<QStringList>("placement");
+        QTest::addColumn<bool>("changedByStart");
+        QTest::newRow("no saved placement") << QStringList{} << false;
+        // The program's own placement is the baseline: a window system that
+        // moves it away changes the file.
+        QTest::newRow("saved placement")
+            << QStringList{QStringLiteral("MainForm Left = 40"), QStringLiteral("MainForm Top = 50"),
+                           QStringLiteral("MainForm Width = 600"), QStringLiteral("MainForm Height = 400")}
+            << true;
+    }
+
+    void systemPlacementAtStartIsNoChange()
+    {
+        QFETCH(QStringList, placement);
+        QFETCH(bool, changedByStart);
+        RememberWorkFile(WorkFile(QStringLiteral("placed.trs"), placement));
+        // Shown: the start-up has loaded the file; the window system places
+        // the window before the activation that showing it brings.
+        FForm->show();
+        QVERIFY(!Configuration->Modified());
+        const QRect Placed = FForm->geometry().translated(30, 20).adjusted(0, 0, -40, -10);
+        FForm->setGeometry(Placed);
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QTRY_COMPARE(FForm->geometry(), Placed);
+        QCoreApplication::processEvents();
+        QCOMPARE(FForm->CheckModified(cmsExit), !changedByStart);
+        QCOMPARE(FDialogs->Questions.size(), changedByStart ? 1 : 0);
+        if (changedByStart)
+            return;
+
+        // Once started, moving the window is a change.
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        QCoreApplication::processEvents();
+        const QPoint Moved = FForm->pos() + QPoint(15, 15);
+        FForm->move(Moved);
+        QTRY_COMPARE(FForm->pos(), Moved);
+        QCoreApplication::processEvents();
+        QVERIFY(!FForm->CheckModified(cmsExit));
+        QCOMPARE(FDialogs->Questions.size(), 1);
+    }
+
     void numbersIgnoreRegionalSettings()
     {
         FForm.reset();
