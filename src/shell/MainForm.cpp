@@ -39,8 +39,6 @@ TMainForm::TMainForm() : d(new TPrivate(this))
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
-    d->ComPort = &d->OwnComPort;
-    d->Timer1.setInterval(500);
 
     d->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -58,7 +56,9 @@ TMainForm::TMainForm() : d(new TPrivate(this))
     Configuration->SetModified(false);
     d->ConnectConfiguration();
     CreateBatchCommunicationProcess();
-    d->ConnectComPort(d->ComPort);
+    TTransmitterConnection &connection = FBatchCommunicationProcess->Operations().Connection();
+    connect(&connection, &TTransmitterConnection::LineOpening, this, [this] { d->ComPortBeforeOpen(); });
+    connect(&connection, &TTransmitterConnection::LineClosed, this, [this] { d->ComPortAfterClose(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
         if (AState == Qt::ApplicationActive)
             d->ApplicationActivate();
@@ -85,8 +85,6 @@ TMainForm::~TMainForm()
         RememberWorkFile(Configuration->FileName());
     DestroyProfilesMenu(d->ProfilesMenu);
     delete d->VersionChecker;
-    d->ComPort->SetOnBeforeOpen(nullptr);
-    d->ComPort->SetOnAfterClose(nullptr);
     delete d;
     d = nullptr;
     if (MainForm == this)
@@ -245,12 +243,6 @@ void TMainForm::TPrivate::ConnectConfiguration()
     Configuration->SetOnFileNameChange([this](TConfiguration *) { UpdateCaption(); });
     Configuration->SetOnFileLoad([this](TConfiguration *) { ConfigurationFileLoad(); });
     Configuration->SetOnModifiedChange([this](TConfiguration *) { ConfigurationModifiedChange(); });
-}
-
-void TMainForm::TPrivate::ConnectComPort(TSerialLine *ALine)
-{
-    ALine->SetOnBeforeOpen([this](QObject *) { ComPortBeforeOpen(); });
-    ALine->SetOnAfterClose([this](QObject *) { ComPortAfterClose(); });
 }
 
 // --- Wiring -------------------------------------------------------------------

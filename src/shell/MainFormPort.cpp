@@ -1,6 +1,7 @@
 // The main window's serial port: the line the transmitter operations use,
 // opening it from the options, its lock while open, and the port menu.
 
+#include "BatchCommunicationProcess.h"
 #include "Configuration.h"
 #include "MainFormPrivate.h"
 #include "PortMenu.h"
@@ -13,23 +14,17 @@
 
 TSerialLine *TMainForm::ComPort() const
 {
-    return d->ComPort;
+    return FBatchCommunicationProcess->Operations().Connection().Line();
 }
 
 void TMainForm::SetComPort(TSerialLine *ALine)
 {
-    TSerialLine *Line = ALine ? ALine : &d->OwnComPort;
-    if (Line == d->ComPort)
-        return;
-    d->ComPort->SetOnBeforeOpen(nullptr);
-    d->ComPort->SetOnAfterClose(nullptr);
-    d->ComPort = Line;
-    d->ConnectComPort(Line);
+    FBatchCommunicationProcess->Operations().Connection().SetLine(ALine);
 }
 
 QTimer *TMainForm::Timer1() const
 {
-    return &d->Timer1;
+    return FBatchCommunicationProcess->Operations().Connection().AnswerTimer();
 }
 
 bool TMainForm::ComPortLocked() const
@@ -39,32 +34,7 @@ bool TMainForm::ComPortLocked() const
 
 void TMainForm::OpenComPort()
 {
-    if (!Configuration->ComPort->IsSetValue() || Configuration->ComPort->Value().isEmpty())
-        throw Exception(MainForm_NoComPortStr);
-    const QString PortName = Configuration->ComPort->Value();
-    d->ComPort->SetPort(PortName);
-    const QString BaudRate = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
-    if (BaudRate == QLatin1String("1200 bps"))
-        d->ComPort->SetBaudRate(1200);
-    else if (BaudRate == QLatin1String("9600 bps"))
-        d->ComPort->SetBaudRate(9600);
-    else
-        // Where the speed is chosen, in the work file's language.
-        throw Exception(QStringLiteral("Invalid Communication Baud Rate\r\n\r\n") +
-                        FormatText(MainForm_BaudRatePlaceStr,
-                                   {QString(MainForm_WindowsMenu_Caption).remove(QLatin1Char('&')),
-                                    QString(MainForm_OptionsFormAction_Caption).remove(QLatin1Char('&')),
-                                    QString(OptionsForm_BaudRateLabel_Caption).remove(QLatin1Char('&'))}));
-    try {
-        d->ComPort->SetConnected(true);
-    } catch (const EComPort &Error) {
-        d->ComPortAfterClose();
-        // The line's own reason tells the technician what to do about it.
-        throw Exception(FormatText(MainForm_CantOpenComStr, {PortName}) + QStringLiteral("\r\n\r\n") +
-                        Error.Message());
-    }
-    // The transmitter's moment after power comes up is kept by the line's
-    // first write (PowerUpMs), on a timer instead of a sleeping GUI thread.
+    FBatchCommunicationProcess->Operations().Connection().Open();
 }
 
 void TMainForm::TPrivate::ComPortBeforeOpen()

@@ -207,7 +207,7 @@ void TMainForm::TPrivate::ConfigurationModifiedChange()
     // Every reading while polling changes the configuration; refreshing all
     // windows each time would overwrite what the user is typing in them.
     const TBatchCommunicationProcess *Batch = q->BatchCommunicationProcess();
-    const bool Polling = Batch && Batch->IsActive() && Batch->ProcessType() == lcsPV;
+    const bool Polling = Batch && Batch->IsPolling();
     if (!Grabbing && !Polling)
         q->UpdateAllContent();
 }
