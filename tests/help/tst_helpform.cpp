@@ -117,7 +117,7 @@ private slots:
         FHeader = FServer->HelpWebsiteAddressHeader();
         FMainForm = std::make_unique<TMainForm>();
         FMainForm->SetHelpWebsiteAddressHeader(FHeader);
-        FMainForm->SetChildFormFactory(cfHelp, [] { return new THelpForm; });
+        FMainForm->SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
         FMainForm->resize(1000, 700);
         FMainForm->show();
     }
@@ -154,13 +154,13 @@ private slots:
         form->close();
         QTRY_VERIFY(!Form());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://options.html"));
-        QVERIFY(FMainForm->HelpFormUpdateAction);
+        QVERIFY(FMainForm->Command(ciHelpFormUpdate));
     }
 
     // Without a stored location the window opens the local start page.
     void startPage()
     {
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(Form());
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
         QTRY_COMPARE(Form()->windowTitle(), QStringLiteral("Help - english start"));
@@ -215,7 +215,7 @@ private slots:
         form->close();
         QTRY_VERIFY(!Form());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), address);
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
     }
 
@@ -237,7 +237,7 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, opened);
         Configuration->HelpFormWebBrowserLocation->SetValue(location);
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(Form());
         const QString address = opened.contains(QLatin1String("://")) ? opened : FHeader + opened;
         QTRY_COMPARE(Form()->WebBrowser->url().toString(), address);
@@ -264,7 +264,7 @@ private slots:
         QTRY_VERIFY(!form->GoForwardAction->isEnabled());
         QVERIFY(form->GoBackAction->isEnabled());
         // Back to the stored location, one more step to go back.
-        FMainForm->HelpFormUpdateAction->trigger();
+        FMainForm->Command(ciHelpFormUpdate)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
         QVERIFY(!form->GoForwardAction->isEnabled());
         form->GoBackAction->trigger();
@@ -426,7 +426,7 @@ private slots:
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
 
         // The refresh command goes back to the stored location.
-        FMainForm->HelpFormUpdateAction->trigger();
+        FMainForm->Command(ciHelpFormUpdate)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
 
         form->GoHomeAction->trigger();

@@ -75,7 +75,7 @@ private Q_SLOTS:
         Configuration->FilterDepth->SetNumber(7);
         Configuration->ErrorState->ClearValue();
 
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         Configuration->InputCorrection->SetNumber(-0.5);
         Configuration->PointPosition->SetValue(QStringLiteral("2"));
 
-        f.Form->SaveToTransmitterAction->trigger();
+        f.Form->Command(ciSaveToTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalSaveStr);
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void pulledLineMidDownload()
     {
         TFixture f;
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(QTest::qWaitFor([&] { return f.Simulator.Requests().size() >= 4; }, GiveUpMs));
         QCOMPARE(f.Simulator.Command("close"), QByteArray("ok"));
         QVERIFY(f.WaitIdle());
@@ -200,7 +200,7 @@ private Q_SLOTS:
         // The program goes on with the next transmitter.
         TSimulatorProcess replacement;
         f.UseSimulator(replacement);
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
@@ -212,7 +212,7 @@ private Q_SLOTS:
         TFixture f;
         const QString missing = QStringLiteral("/dev/ttyUSB_velmor_missing");
         Configuration->ComPort->SetValue(missing);
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.Idle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         // The port's name, then on a line of its own what the technician can
@@ -246,7 +246,7 @@ private Q_SLOTS:
             Configuration->SuppressInDataAcquisition->SetYes();
         const QString pv = QStringLiteral("p.v");
 
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitForMore(pv, 3));
         // Started without a reading: the configuration came right before it.
         const QStringList started = WithoutRepeats(f.Simulator.Requests());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         Configuration->Gradient->SetNumber(7);
         QCOMPARE(f.Simulator.Command(fault), QByteArray("ok"));
         QVERIFY(f.WaitForMore(pv, 12));
-        QVERIFY(f.Form->PVAction->isChecked());
+        QVERIFY(f.Form->Command(ciPV)->isChecked());
         QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
         QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
         // No second configuration read: after the first reading only readings.
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(Configuration->ProcessValue->IsSetValue());
         QVERIFY(Configuration->Modified());
 
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY(f.Dialogs.Errors.isEmpty());
         f.CheckIdleAndClosed();

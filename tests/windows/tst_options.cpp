@@ -85,7 +85,7 @@ private slots:
     void init()
     {
         FShell = std::make_unique<TShellFixture>();
-        FShell->Form->OptionsFormAction->trigger();
+        FShell->Form->Command(ciOptionsForm)->trigger();
         FForm = FShell->Options();
         QVERIFY(FForm);
         FChanges = std::make_unique<QSignalSpy>(FForm, &TOptionsForm::OptionsChanged);
@@ -323,7 +323,7 @@ private slots:
     // Choosing a language relabels every open window at once.
     void languageSwitch()
     {
-        FShell->Form->MonitorFormAction->trigger();
+        FShell->Form->Command(ciMonitorForm)->trigger();
         auto *languages = Child<QComboBox>(FForm, "LanguageComboBox");
         QCOMPARE(Items(languages), QStringList({"English", "Bulgarian"}));
         QCOMPARE(languages->currentIndex(), 0);

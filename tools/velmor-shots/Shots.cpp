@@ -168,7 +168,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         S.Close(TChildFormKind(kind));
 
     // Configuration: a thermocouple, then a linear pressure input.
-    TChildForm *configuration = S.Open(cfConfiguration, M.ConfigurationFormAction);
+    TChildForm *configuration = S.Open(cfConfiguration, M.Command(ciConfigurationForm));
     if (configuration) {
         configuration->UpdateContent();
         Settle();
@@ -192,13 +192,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // Output calibration: plain, with the measured values, with fine adjustment.
     Set(c.AnalogOutputSetValue, QStringLiteral("4"));
-    TChildForm *calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    TChildForm *calibration = S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm));
     S.Shoot(ALanguage, QStringLiteral("cal_w.jpg"), calibration);
     S.Close(cfOutputCalibration);
     // The technician's steps: the output set to each end in turn, the meter
     // reading typed over the value the window offers.
     Switch(c.CalibrationEnabled, true);
-    calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    calibration = S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm));
     if (auto *form = qobject_cast<TOutputCalibrationFormBase *>(calibration)) {
         auto *setValue = form->findChild<QLineEdit *>(QStringLiteral("SetValueEdit"));
         const struct {
@@ -219,17 +219,17 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     Set(c.AnalogOutputMax, QStringLiteral("4000"));
     Set(c.AnalogOutputSetValue, QStringLiteral("4"));
     c.UpdateEnd();
-    S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.OutputCalibrationFormAction));
+    S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm)));
     S.Close(cfOutputCalibration);
 
     // Visualization while the process value is being read, with the trend of
     // the last ten minutes: the value settling after a filter change, and a
     // few readings lost on the way.
-    TChildForm *monitor = S.Open(cfMonitor, M.MonitorFormAction);
+    TChildForm *monitor = S.Open(cfMonitor, M.Command(ciMonitorForm));
     if (auto *form = qobject_cast<TMonitorForm *>(monitor)) {
         {
-            const QSignalBlocker blocker(M.PVAction);
-            M.PVAction->setChecked(true);
+            const QSignalBlocker blocker(M.Command(ciPV));
+            M.Command(ciPV)->setChecked(true);
         }
         form->SetTrendShown(true);
         form->resize(760, form->height());
@@ -256,8 +256,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     }
     S.Shoot(ALanguage, QStringLiteral("vis_w.jpg"), monitor);
     {
-        const QSignalBlocker blocker(M.PVAction);
-        M.PVAction->setChecked(false);
+        const QSignalBlocker blocker(M.Command(ciPV));
+        M.Command(ciPV)->setChecked(false);
     }
     if (auto *form = qobject_cast<TMonitorForm *>(monitor))
         form->SetTrendShown(false);
@@ -265,7 +265,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // The port list holds the simulated transmitter's pseudo-terminal; the
     // picture shows the USB adapter that the help's port table names COM33.
-    TChildForm *options = S.Open(cfOptions, M.OptionsFormAction);
+    TChildForm *options = S.Open(cfOptions, M.Command(ciOptionsForm));
     if (auto *port = options ? options->findChild<QComboBox *>(QStringLiteral("PortComboBox")) : nullptr;
         port && port->currentIndex() >= 0)
         port->setItemText(port->currentIndex(), QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)"));
@@ -274,12 +274,12 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // The main window at work: the configuration read, its value watched,
     // the two windows side by side.
-    TChildForm *configurationAtWork = S.Open(cfConfiguration, M.ConfigurationFormAction);
-    TChildForm *monitorAtWork = S.Open(cfMonitor, M.MonitorFormAction);
+    TChildForm *configurationAtWork = S.Open(cfConfiguration, M.Command(ciConfigurationForm));
+    TChildForm *monitorAtWork = S.Open(cfMonitor, M.Command(ciMonitorForm));
     if (auto *monitor = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
         {
-            const QSignalBlocker blocker(M.PVAction);
-            M.PVAction->setChecked(true);
+            const QSignalBlocker blocker(M.Command(ciPV));
+            M.Command(ciPV)->setChecked(true);
         }
         monitor->UpdateContent();
         monitor->UpdatePV();
@@ -293,13 +293,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     S.ShootImage(ALanguage, QStringLiteral("main_w.jpg"), WithTitleBar(M));
     M.SetStatusText(QString());
     {
-        const QSignalBlocker blocker(M.PVAction);
-        M.PVAction->setChecked(false);
+        const QSignalBlocker blocker(M.Command(ciPV));
+        M.Command(ciPV)->setChecked(false);
     }
     S.Close(cfMonitor);
     S.Close(cfConfiguration);
 
-    TChildForm *help = S.Open(cfHelp, M.HelpFormAction);
+    TChildForm *help = S.Open(cfHelp, M.Command(ciHelpForm));
     if (help) {
         help->resize(760, 560);
         // The page needs a moment to load in the embedded browser.
