@@ -1,5 +1,7 @@
 #include "ProgramSettings.h"
 
+#include "UserSettings.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,8 +12,7 @@ const QString PollingIntervalKey = QStringLiteral("PV Polling Interval");
 
 QSettings ProgramSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
-                     QStringLiteral("Velmor"));
+    return UserSettings();
 }
 
 int PollingInterval()

@@ -37,3 +37,6 @@ int RunDefaults(const QStringList &AArgs);
 int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
 int RunPv(const QStringList &AArgs);
+
+// velmorctl history (HistoryCommands.cpp).
+int RunHistory(const QStringList &AArgs);

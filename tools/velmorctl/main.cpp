@@ -17,6 +17,7 @@ static const std::vector<Command> Commands = {
     {"output", "output FILE VALUE       set the output by hand (manual mode)", RunOutput},
     {"auto", "auto FILE               return the output to automatic mode", RunAuto},
     {"pv", "pv FILE [--count N]     poll the process value", RunPv},
+    {"history", "history [TAG] [--since DATE] [--csv]   the device register's events, newest first", RunHistory},
 };
 
 void PrintError(const QString &AMessage)
