@@ -21,6 +21,7 @@ int PushQueued(TRegisterStore &ALocal, TRegisterStore &AShared, int ABatch)
 }
 
 TRegisterView::TRegisterView(const QString &ALocalPath, const QString &ASharedUri)
+    : FSharedWanted(!ASharedUri.isEmpty())
 {
     try {
         FLocal = TRegisterStore::OpenLocal(ALocalPath);
@@ -53,8 +54,19 @@ bool TRegisterView::Synchronize()
 
 QList<TRegisterEvent> TRegisterView::Events(const TRegisterFilter &AFilter) const
 {
-    if (!FShared)
-        return FLocal ? FLocal->Events(AFilter) : QList<TRegisterEvent>();
+    if (!FShared) {
+        if (!FLocal)
+            return {};
+        QList<TRegisterEvent> Events = FLocal->Events(AFilter);
+        if (FSharedWanted) {
+            QSet<QString> Queued;
+            for (const TRegisterEvent &Event : FLocal->QueuedEvents(AFilter))
+                Queued.insert(Event.Uuid);
+            for (TRegisterEvent &Event : Events)
+                Event.Pending = Queued.contains(Event.Uuid);
+        }
+        return Events;
+    }
     QList<TRegisterEvent> Events = FShared->Events(AFilter);
     if (FLocal) {
         // A queued event may have reached the server by a push that was cut

@@ -12,8 +12,10 @@ int PushQueued(TRegisterStore &ALocal, TRegisterStore &AShared, int ABatch = 500
 
 // The register as the register window and velmorctl history show it: with a
 // shared register, its events (every computer's) together with this
-// computer's events not yet pushed (marked pending); else this computer's.
-// A register that cannot be opened is left out and Problems() says why.
+// computer's events not yet pushed (marked pending); else this computer's,
+// those not yet pushed marked when a shared register is configured but cannot
+// be reached. A register that cannot be opened is left out and Problems()
+// says why.
 class TRegisterView {
 public:
     // Opens the registers and pushes what is queued.
@@ -23,6 +25,7 @@ public:
     const QStringList &Problems() const { return FProblems; }
     // Neither register could be opened.
     bool IsEmpty() const { return !FLocal && !FShared; }
+    // The shared register is in use (not only configured).
     bool IsShared() const { return FShared != nullptr; }
 
     QList<TRegisterEvent> Events(const TRegisterFilter &AFilter) const;
@@ -36,6 +39,7 @@ public:
 private:
     std::unique_ptr<TRegisterStore> FLocal;
     std::unique_ptr<TRegisterStore> FShared;
+    bool FSharedWanted;
     QStringList FProblems;
 };
 

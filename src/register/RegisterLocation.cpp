@@ -2,6 +2,7 @@
 
 #include "RegisterEvent.h"
 #include "Resources.h"
+#include "TextTools.h"
 #include "UserSettings.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ TPostgresAddress ParsePostgresUri(const QString &AUri)
 {
     QStringView Rest = WithoutScheme(AUri);
     if (Rest.data() == nullptr)
-        throw ERegister(QString(Register_NotAUriStr).arg(RedactedUri(AUri)));
+        throw ERegister(FormatText(Register_NotAUriStr, {RedactedUri(AUri)}));
     TPostgresAddress Address;
     QStringList Options;
     const qsizetype QueryStart = Rest.indexOf(QLatin1Char('?'));
@@ -134,7 +135,7 @@ TPostgresAddress ParsePostgresUri(const QString &AUri)
         bool IsNumber = false;
         const int Port = Rest.mid(Colon + 1).toInt(&IsNumber);
         if (!IsNumber || Port <= 0 || Port > 65535)
-            throw ERegister(QString(Register_NotAUriStr).arg(RedactedUri(AUri)));
+            throw ERegister(FormatText(Register_NotAUriStr, {RedactedUri(AUri)}));
         if (Address.Port < 0)
             Address.Port = Port;
         Host = Rest.left(Colon);

@@ -71,6 +71,22 @@ private:
     std::unique_ptr<TRegisterStore> FShared;
 };
 
+namespace {
+
+TRegisterRecorder *ProgramRecorder = nullptr;
+
+} // namespace
+
+TRegisterRecorder *RegisterRecorder()
+{
+    return ProgramRecorder;
+}
+
+void SetRegisterRecorder(TRegisterRecorder *ARecorder)
+{
+    ProgramRecorder = ARecorder;
+}
+
 TRegisterRecorder::TRegisterRecorder(const QString &ALocalPath, const QString &ASharedUri, QObject *AParent)
     : QObject(AParent), FWriter(new TRegisterWriter(ALocalPath, ASharedUri))
 {

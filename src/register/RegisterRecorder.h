@@ -48,3 +48,8 @@ private:
     QThread FThread;
     TRegisterWriter *FWriter;
 };
+
+// The program's recorder, for the transmitter operations to call; none (no
+// recording) until the application sets one. Not owned.
+TRegisterRecorder *RegisterRecorder();
+void SetRegisterRecorder(TRegisterRecorder *ARecorder);

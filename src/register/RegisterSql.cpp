@@ -39,9 +39,18 @@ QSqlQuery Run(QSqlDatabase &ADatabase, const QString &AName, const QString &ASta
 {
     QSqlQuery Query(ADatabase);
     Query.setForwardOnly(true);
+    // PostgreSQL prepares no table definitions: a statement without values
+    // runs as it is.
+    if (AValues.isEmpty()) {
+        if (!Query.exec(AStatement))
+            Fail(AName, Query.lastError());
+        return Query;
+    }
     Prepare(Query, AName, AStatement);
     for (const QVariant &Value : AValues)
-        Query.addBindValue(Value);
+        // Qt binds a null text as NULL; the register's texts are never NULL.
+        Query.addBindValue(Value.typeId() == QMetaType::QString && Value.toString().isNull() ? QStringLiteral("")
+                                                                                                : Value);
     Execute(Query, AName);
     return Query;
 }
@@ -62,17 +71,31 @@ QStringList RegisterTables(QSqlDatabase &ADatabase, const QString &AName)
 TRegisterTransaction::TRegisterTransaction(QSqlDatabase &ADatabase, const QString &AName)
     : FDatabase(ADatabase), FName(AName)
 {
-    Run(FDatabase, FName, IsSqlite(FDatabase) ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // PostgreSQL does not prepare transaction statements: the driver's own.
+    if (!IsSqlite(FDatabase)) {
+        if (!FDatabase.transaction())
+            Fail(FName, FDatabase.lastError());
+        return;
+    }
+    QSqlQuery Begin(FDatabase);
+    if (!Begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        Fail(FName, Begin.lastError());
 }
 
 TRegisterTransaction::~TRegisterTransaction()
 {
-    if (FOpen)
+    if (FOpen && !FDatabase.rollback())
         QSqlQuery(QStringLiteral("ROLLBACK"), FDatabase);
 }
 
 void TRegisterTransaction::Commit()
 {
-    Run(FDatabase, FName, QStringLiteral("COMMIT"));
+    if (IsSqlite(FDatabase)) {
+        QSqlQuery End(FDatabase);
+        if (!End.exec(QStringLiteral("COMMIT")))
+            Fail(FName, End.lastError());
+    } else if (!FDatabase.commit()) {
+        Fail(FName, FDatabase.lastError());
+    }
     FOpen = false;
 }

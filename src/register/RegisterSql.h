@@ -10,7 +10,8 @@
 
 void Prepare(QSqlQuery &AQuery, const QString &AName, const QString &AStatement);
 void Execute(QSqlQuery &AQuery, const QString &AName);
-// Prepares, binds AValues in order, executes.
+// Prepares, binds AValues in order, executes; a statement without values
+// runs unprepared.
 QSqlQuery Run(QSqlDatabase &ADatabase, const QString &AName, const QString &AStatement,
               const QVariantList &AValues = {});
 

@@ -102,13 +102,13 @@ std::unique_ptr<TRegisterStore> TRegisterStore::OpenLocal(const QString &APath)
     Store->FDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!Store->FDatabase.open())
         throw ERegister(FormatText(Register_CannotUseStr, {APath, Store->FDatabase.lastError().text()}));
+    // Only a database found to be a register of ours (or empty) is touched.
+    Store->Migrate();
     // A committed transaction survives the process being killed at any
     // moment (WAL with NORMAL syncing loses nothing but to a power cut).
-    // On a read-only or foreign file these fail quietly; reading the
-    // tables below tells what is wrong.
+    // On a read-only file these fail quietly: it is read as it is.
     QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"), Store->FDatabase);
     QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"), Store->FDatabase);
-    Store->Migrate();
     return Store;
 }
 

@@ -551,6 +551,11 @@ void TMainForm::TPrivate::ConnectComPort(TSerialLine *ALine)
 
 // --- Wiring -------------------------------------------------------------------
 
+void TMainForm::AddWindowsMenuAction(QAction *AnAction)
+{
+    d->WindowsMenu->insertAction(d->WindowsMenu->actions().value(5), AnAction);
+}
+
 void TMainForm::SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory)
 {
     d->Factories[AKind] = std::move(AFactory);
@@ -722,6 +727,7 @@ void TMainForm::UpdateResources()
     for (TChildFormKind Kind : ChildFormOrder)
         if (d->Forms[Kind])
             d->Forms[Kind]->UpdateResources();
+    emit ResourcesUpdated();
 }
 
 void TMainForm::UpdateLanguage()

@@ -1,0 +1,45 @@
+#include "RegisterWindow.h"
+
+#include "MainForm.h"
+#include "RegisterForm.h"
+#include "RegisterLocation.h"
+#include "RegisterRecorder.h"
+#include "Resources.h"
+
+#include <QAction>
+#include <QPointer>
+
+void RegisterDeviceRegister(TMainForm &AMainForm)
+{
+    auto *Recorder = new TRegisterRecorder(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+    SetRegisterRecorder(Recorder);
+    QObject::connect(Recorder, &QObject::destroyed, [] { SetRegisterRecorder(nullptr); });
+    QObject::connect(Recorder, &TRegisterRecorder::Problem, &AMainForm, [&AMainForm](const QString &AMessage) {
+        AMainForm.SetStatusText(QStringLiteral("<color>red</color>") + AMessage);
+    });
+
+    auto *Action = new QAction(&AMainForm);
+    Action->setObjectName(QStringLiteral("RegisterFormAction"));
+    AMainForm.AddWindowsMenuAction(Action);
+    auto Form = std::make_shared<QPointer<TRegisterForm>>();
+    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
+        if (!*Form) {
+            *Form = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+            (*Form)->setAttribute(Qt::WA_DeleteOnClose);
+            (*Form)->SetOpenWorkFile(
+                [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
+        }
+        (*Form)->show();
+        (*Form)->raise();
+        (*Form)->activateWindow();
+    });
+    const auto UpdateTexts = [Action, Form] {
+        Action->setText(RegisterForm_Action_Caption);
+        Action->setStatusTip(RegisterForm_Action_Hint);
+        Action->setToolTip(RegisterForm_Action_Hint);
+        if (*Form)
+            (*Form)->UpdateResources();
+    };
+    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
+    UpdateTexts();
+}
