@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QShortcut>
 
 void RegisterDeviceRegister(TMainForm &AMainForm)
 {
@@ -28,6 +29,10 @@ void RegisterDeviceRegister(TMainForm &AMainForm)
             (*Form)->setAttribute(Qt::WA_DeleteOnClose);
             (*Form)->SetOpenWorkFile(
                 [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
+            // F1 opens the register's help page, as in the working windows.
+            auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
+            QObject::connect(Help, &QShortcut::activated, &AMainForm,
+                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://register.html")); });
         }
         (*Form)->show();
         (*Form)->raise();

@@ -78,30 +78,43 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
     setObjectName(QStringLiteral("RegisterForm"));
     FSearchLabel = new QLabel(this);
     FSearch = new QLineEdit(this);
+    FSearch->setObjectName(QStringLiteral("RegisterSearch"));
     FSearch->setClearButtonEnabled(true);
     FSearchLabel->setBuddy(FSearch);
     FDevices = NewTable(this);
+    FDevices->setObjectName(QStringLiteral("RegisterDevices"));
     FDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     FTag = new QLineEdit(this);
+    FTag->setObjectName(QStringLiteral("RegisterTag"));
     FRename = new QPushButton(this);
 
     FEventsLabel = new QLabel(this);
     FFilter = new QLineEdit(this);
+    FFilter->setObjectName(QStringLiteral("RegisterFilter"));
     FFilter->setClearButtonEnabled(true);
     FEventsLabel->setBuddy(FFilter);
     FTimeline = NewTable(this);
+    FTimeline->setObjectName(QStringLiteral("RegisterTimeline"));
     FTimeline->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FCompare = new QPushButton(this);
     FOpen = new QPushButton(this);
     FExport = new QPushButton(this);
     FSynchronize = new QPushButton(this);
+    for (auto [Button, Name] : {std::pair(FRename, "RegisterRename"), std::pair(FCompare, "RegisterCompare"),
+                                std::pair(FOpen, "RegisterOpen"), std::pair(FExport, "RegisterExport"),
+                                std::pair(FSynchronize, "RegisterSynchronize")})
+        Button->setObjectName(QLatin1StringView(Name));
 
     FLeftTitle = new QLabel(this);
     FRightTitle = new QLabel(this);
     FLeft = NewSnapshotView(this);
+    FLeft->setObjectName(QStringLiteral("RegisterLeft"));
     FRight = NewSnapshotView(this);
+    FRight->setObjectName(QStringLiteral("RegisterRight"));
     FDifferences = new QLabel(this);
+    FDifferences->setObjectName(QStringLiteral("RegisterDifferences"));
     FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("RegisterStatus"));
     FStatus->setWordWrap(true);
     FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
