@@ -3,6 +3,7 @@
 #include "RegisterHistory.h"
 #include "RegisterStore.h"
 
+#include <QElapsedTimer>
 #include <QUuid>
 
 // The recorder's thread side: opens the registers on first use and again
@@ -25,7 +26,10 @@ public:
             return;
         }
         emit Recorded(AnEvent.Uuid);
-        Push();
+        // While the server is away, an event does not wait for it again at
+        // once (a connection attempt may take seconds): the events queue up.
+        if (!FLastFailure.isValid() || FLastFailure.hasExpired(RetryAfterMs))
+            Push();
     }
 
     void Push()
@@ -36,11 +40,13 @@ public:
             if (!FShared)
                 FShared = TRegisterStore::OpenShared(FSharedUri);
             const int Count = PushQueued(Local(), *FShared);
+            FLastFailure.invalidate();
             if (Count > 0)
                 emit Pushed(Count);
         } catch (const ERegister &Error) {
             // The connection may be broken; the next push opens a new one.
             FShared.reset();
+            FLastFailure.start();
             emit Problem(Error.Message());
         }
     }
@@ -65,8 +71,11 @@ private:
         return *FLocal;
     }
 
+    static constexpr qint64 RetryAfterMs = 30000;
+
     QString FLocalPath;
     QString FSharedUri;
+    QElapsedTimer FLastFailure;
     std::unique_ptr<TRegisterStore> FLocal;
     std::unique_ptr<TRegisterStore> FShared;
 };

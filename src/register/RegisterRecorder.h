@@ -10,7 +10,9 @@ class TRegisterWriter;
 // Records the transmitter operations in the register. The calling thread
 // only hands the event over (microseconds); a thread of the recorder's own
 // writes it to this computer's register and then pushes the queue to the
-// shared one when there is one. Recording never makes an operation fail:
+// shared one when there is one (at start too; after the server could not be
+// reached, events wait half a minute before the next try, Synchronize tries
+// at once). Recording never makes an operation fail:
 // a register that cannot be written is reported through Problem() and the
 // event is dropped, the operation's result stands.
 //
