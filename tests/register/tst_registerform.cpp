@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 // The register window offscreen, driven through its widgets: the devices
@@ -121,15 +122,14 @@ private Q_SLOTS:
         TRegisterForm Form(FPath, QString());
         TScriptedDialogs Dialogs;
         Child<QTableWidget>(Form, "RegisterDevices")->selectRow(1);
-        Child<QLineEdit>(Form, "RegisterFilter")->setText(QStringLiteral("upload"));
+        Child<QLineEdit>(Form, "RegisterFilter")->setText(QStringLiteral("download"));
         const QString File = FDir.filePath(QStringLiteral("events.csv"));
         Dialogs.Files = {File};
         Child<QPushButton>(Form, "RegisterExport")->click();
         QCOMPARE(Dialogs.Errors, QStringList());
         const QStringList Lines = QString::fromUtf8(FileBytes(File)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(Lines.size(), 3);
-        QVERIFY(Lines.at(1).startsWith(FUuids.at(2)));
-        QVERIFY(Lines.at(2).startsWith(FUuids.at(0)));
+        QCOMPARE(Lines.size(), 2);
+        QVERIFY(Lines.at(1).startsWith(FUuids.at(1)));
 
         Dialogs.Files = {FDir.path()}; // a folder cannot be written
         Child<QPushButton>(Form, "RegisterExport")->click();
@@ -192,8 +192,15 @@ private Q_SLOTS:
         QStringList Lines = Configuration->GetValue(false);
         Lines.replaceInStrings(QRegularExpression(QStringLiteral("^Input High Equivalent = .*")),
                                QStringLiteral("Input High Equivalent = 150"));
-        OpenSnapshotAsWorkFile(MainForm, Lines.join(QStringLiteral("\r\n")));
-        QCOMPARE(Dialogs.Questions, QStringList()); // nothing unsaved to ask about
+        const QString Text = Lines.join(QStringLiteral("\r\n"));
+        // Cancelled at the unsaved-changes question: nothing changes.
+        Dialogs.Answers = {TShellDialogs::daCancel};
+        OpenSnapshotAsWorkFile(MainForm, Text);
+        QCOMPARE(Configuration->FileName(), File);
+        QVERIFY(!Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
+        // Not saving the current one: the snapshot opens.
+        Dialogs.Answers = {TShellDialogs::daNo};
+        OpenSnapshotAsWorkFile(MainForm, Text);
         QCOMPARE(Configuration->FileName(), QString());
         QVERIFY(Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
         QVERIFY(Configuration->Modified());

@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "MainForm.h"
 #include "ReadingCsv.h"
+#include "RegisterLocation.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 #include "SnapshotComparison.h"
@@ -416,11 +417,14 @@ void OpenSnapshotAsWorkFile(TMainForm &AMainForm, const QString &AText)
 {
     if (!AMainForm.CheckModified(cmsFileChange))
         return;
-    {
-        TUpdateBracket Bracket(*Configuration);
-        Configuration->NewFile();
+    Configuration->NewFile();
+    // The snapshot may select another language, also when a value of it is
+    // refused (the others are taken, the refusal shown as any error).
+    try {
         Configuration->SetValue(SnapshotLines(AText));
+    } catch (...) {
+        AMainForm.UpdateLanguage();
+        throw;
     }
     AMainForm.UpdateLanguage();
-    AMainForm.UpdateAllContent();
 }

@@ -3,6 +3,7 @@
 #include "Resources.h"
 #include "TextTools.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
