@@ -22,7 +22,7 @@ namespace {
 
 QTextStream Out(stdout);
 
-TRegisterEvent Event(int AIndex, int ADevices)
+TRegisterEvent BenchEvent(int AIndex, int ADevices)
 {
     TRegisterEvent Event = NewRegisterEvent(QStringLiteral("upload"),
                                             QStringLiteral("/plant/TT-%1.trs").arg(AIndex % ADevices, 4, 10, QLatin1Char('0')),
@@ -51,7 +51,7 @@ void Recording(const QString &AFolder)
     QElapsedTimer All;
     All.start();
     for (int Index = 0; Index < 1000; ++Index) {
-        const TRegisterEvent Next = Event(Index, 50);
+        const TRegisterEvent Next = BenchEvent(Index, 50);
         QElapsedTimer Timer;
         Timer.start();
         Recorder.Record(Next);
@@ -64,7 +64,7 @@ void Recording(const QString &AFolder)
     auto Store = TRegisterStore::OpenLocal(AFolder + QStringLiteral("/direct.sqlite"));
     std::vector<double> Commits;
     for (int Index = 0; Index < 1000; ++Index) {
-        const TRegisterEvent Next = Event(Index, 50);
+        const TRegisterEvent Next = BenchEvent(Index, 50);
         QElapsedTimer Timer;
         Timer.start();
         Store->AddEvent(Next, true);
@@ -80,7 +80,7 @@ void LargeRegister(const QString &AFolder)
         auto Store = TRegisterStore::OpenLocal(Path);
         QList<TRegisterEvent> Batch;
         for (int Index = 0; Index < 100000; ++Index) {
-            Batch.append(Event(Index, 1000));
+            Batch.append(BenchEvent(Index, 1000));
             if (Batch.size() == 5000) {
                 Store->AddPushedEvents(Batch);
                 Batch.clear();
@@ -112,7 +112,7 @@ void Push(const QString &AFolder)
     auto Local = TRegisterStore::OpenLocal(Path);
     for (int Index = 0; Index < 10000; Index += 500) {
         for (int Offset = 0; Offset < 500; ++Offset)
-            Local->AddEvent(Event(Index + Offset, 100), true);
+            Local->AddEvent(BenchEvent(Index + Offset, 100), true);
     }
     auto Shared = TRegisterStore::OpenShared(Server.Uri());
     QElapsedTimer Timer;

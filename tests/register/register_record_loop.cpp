@@ -2,6 +2,7 @@
 // once its transaction is committed: the process the kill test shoots.
 #include "RegisterStore.h"
 #include "RegisterTestSupport.h"
+#include "Resources.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QCoreApplication Application(argc, argv);
     if (argc != 2)
         return 2;
+    SelectLanguage(LanguageID[0]);
     try {
         auto Store = TRegisterStore::OpenLocal(QString::fromLocal8Bit(argv[1]));
         // A snapshot of a realistic size, so that a kill often falls inside

@@ -4,8 +4,12 @@
 #include "Resources.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <unistd.h>
 
 // velmorctl history run as a user runs it, on this computer's register.
 class TestHistoryCommand : public QObject {
@@ -72,7 +76,7 @@ private Q_SLOTS:
         QStringList Found;
         for (const QString &Line : Lines) {
             const QStringList Fields = Line.simplified().split(QLatin1Char(' '));
-            QCOMPARE(Fields.value(4), QStringLiteral("Ivana"));
+            QCOMPARE(Fields.value(5), QStringLiteral("Ivana")); // after the date and the time
             Found.append(Fields.mid(2, 3).join(QLatin1Char(' ')));
         }
         QCOMPARE(Found, rows);
@@ -136,6 +140,55 @@ private Q_SLOTS:
         QCOMPARE(Lines.size(), 6);
         QVERIFY(Lines.at(1).endsWith(QStringLiteral("Ivana *")));
         QVERIFY(Lines.at(5).startsWith(QStringLiteral("* recorded on this computer")));
+    }
+
+    // A register the user may read but not write: history lists it or
+    // says clearly why not, recording says why it cannot, and the file stays
+    // as it was. As root (who may write anything) both run as nobody.
+    void readOnlyRegister()
+    {
+        QTemporaryDir Home(QStringLiteral("/tmp/velmor-ro-XXXXXX"));
+        QVERIFY(Home.isValid());
+        QFile::setPermissions(Home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        const QString Folder = Home.filePath(QStringLiteral(".local/share/Velmor/Velmor"));
+        QVERIFY(QDir().mkpath(Folder));
+        const QString Path = Folder + QStringLiteral("/register.sqlite");
+        QVERIFY(QFile::copy(LocalRegisterPath(), Path));
+        const QFile::Permissions ReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        for (QString Step = Path; Step != Home.path(); Step = QFileInfo(Step).absolutePath())
+            QFile::setPermissions(Step, ReadOnly | (QFileInfo(Step).isDir() ? QFile::ExeOwner | QFile::ExeGroup |
+                                                                                  QFile::ExeOther
+                                                                            : QFile::Permissions()));
+        const QByteArray Before = FileBytes(Path);
+        const auto AsUser = [&](const QString &AProgram, const QStringList &AArgs) {
+            QProcess Process;
+            QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+            Environment.insert(QStringLiteral("HOME"), Home.path());
+            Environment.remove(QStringLiteral("XDG_DATA_HOME"));
+            Process.setProcessEnvironment(Environment);
+            if (geteuid() == 0)
+                Process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
+                                                                    QStringLiteral("--regid=65534"),
+                                                                    QStringLiteral("--clear-groups"), AProgram} +
+                                                             AArgs);
+            else
+                Process.start(AProgram, AArgs);
+            Process.waitForFinished(60000);
+            return TRun{Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
+                        QString::fromUtf8(Process.readAllStandardError())};
+        };
+        const TRun History = AsUser(QStringLiteral(VELMORCTL_PATH), {QStringLiteral("history")});
+        if (History.Status == 0)
+            QCOMPARE(History.Out.count(QLatin1Char('\n')), 5);
+        else
+            QVERIFY2(History.Status == 2 && History.Errors.contains(Path), qPrintable(History.Errors));
+        const TRun Recording = AsUser(QStringLiteral(RECORD_LOOP_PATH), {Path});
+        QCOMPARE(Recording.Status, 1);
+        QVERIFY2(Recording.Errors.contains(Path) && Recording.Errors.contains(QStringLiteral("cannot be used")),
+                 qPrintable(Recording.Errors));
+        QCOMPARE(Recording.Out, QString());
+        QCOMPARE(FileBytes(Path), Before);
     }
 
     // A register it cannot read: a clear message, exit status 2, the file as it was.

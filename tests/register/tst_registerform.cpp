@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(Right->toPlainText(), QStringLiteral("Sensor = Pt100\nLow Range = 0\nHigh Range = 103"));
         QCOMPARE(Left->extraSelections().size(), 1);
         QCOMPARE(Left->extraSelections().at(0).cursor.block().text(), QStringLiteral("High Range = 100"));
-        QCOMPARE(Child<QLabel>(Form, "RegisterDifferences")->text(), QStringLiteral("1 lines differ"));
+        QCOMPARE(Child<QLabel>(Form, "RegisterDifferences")->text(), QStringLiteral("Lines that differ: 1"));
 
         // Two events: what the older left against what the newer left.
         SelectRows(Timeline, {0, 2});

@@ -228,13 +228,13 @@ private Q_SLOTS:
     void csvHasAHeadingAndOneEventALine()
     {
         TRegisterEvent Event = SampleEvent(QStringLiteral("TT-104"), At(1));
-        Event.Message = QStringLiteral("No answer, line lost\r\nRetry");
+        // A message of two lines: a line break alone needs the quotes too.
+        Event.Message = QStringLiteral("No answer\r\nRetry");
         Event.Pending = true;
         const QStringList Lines = RegisterEventsCsv({Event}).split(QLatin1Char('\n'));
         QVERIFY(Lines.at(0).startsWith(QStringLiteral("uuid,time,tag,kind,result,technician,")));
         QVERIFY(Lines.at(1).startsWith(Event.Uuid + QStringLiteral(",2026-04-01T10:00:00.000Z,TT-104,upload,ok,Ivana,")));
-        // The message keeps its comma and line break inside quotes.
-        QVERIFY(RegisterEventsCsv({Event}).contains(QStringLiteral(",\"No answer, line lost\r\nRetry\",yes\n")));
+        QVERIFY(RegisterEventsCsv({Event}).contains(QStringLiteral(",\"No answer\r\nRetry\",yes\n")));
     }
 
     void postgresAddresses_data()

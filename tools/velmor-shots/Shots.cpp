@@ -323,6 +323,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     // The device register: one device's day, its upload compared.
     {
         TRegisterForm Register(SampleRegister(), QString());
+        Register.SetOpenWorkFile([](const QString &) {});
         Register.resize(1040, 640);
         Register.show();
         Settle();

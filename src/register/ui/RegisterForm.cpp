@@ -156,6 +156,7 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
     Top->addWidget(DevicePane);
     Top->addWidget(EventPane);
     Top->setStretchFactor(1, 3);
+    Top->setSizes({360, 640});
     auto *Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(Top);
     Split->addWidget(ComparePane);
@@ -275,7 +276,7 @@ void TRegisterForm::ShowDevices()
         auto *TagItem = new QTableWidgetItem(Device.Tag);
         TagItem->setToolTip(QStringList{Device.Location, Device.Notes}.join(QLatin1Char('\n')).trimmed());
         FDevices->setItem(Row, 0, TagItem);
-        FDevices->setItem(Row, 1, new QTableWidgetItem(LocalTimeText(Device.LastSeen)));
+        FDevices->setItem(Row, 1, new QTableWidgetItem(Device.LastSeen.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
         auto *Count = new QTableWidgetItem(QString::number(Device.EventCount));
         Count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         FDevices->setItem(Row, 2, Count);
