@@ -36,6 +36,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         SelectLanguage(LanguageID[0]);
+        // A register of an earlier run (which the last test spoils) goes first.
+        for (const QLatin1StringView Suffix : {QLatin1StringView(""), QLatin1StringView("-wal"), QLatin1StringView("-shm")})
+            QFile::remove(LocalRegisterPath() + Suffix);
         auto Store = TRegisterStore::OpenLocal(LocalRegisterPath());
         for (int Day = 1; Day <= 4; ++Day) {
             TRegisterEvent Event = SampleEvent(Day == 3 ? QStringLiteral("PT-7") : QStringLiteral("TT-104"), At(Day),
