@@ -247,6 +247,11 @@ void TMainForm::TPrivate::ConnectConfiguration()
 
 // --- Wiring -------------------------------------------------------------------
 
+void TMainForm::AddWindowsMenuAction(QAction *AnAction)
+{
+    d->WindowsMenu->insertAction(d->WindowsMenu->actions().value(5), AnAction);
+}
+
 void TMainForm::SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory)
 {
     d->ChildForms.SetFactory(AKind, std::move(AFactory));
@@ -393,6 +398,7 @@ void TMainForm::UpdateResources()
     UpdateContent();
     for (TChildForm *Form : d->ChildForms.OpenForms())
         Form->UpdateResources();
+    emit ResourcesUpdated();
 }
 
 void TMainForm::UpdateLanguage()

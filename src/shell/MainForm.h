@@ -41,6 +41,9 @@ public:
     // --- Wiring by the application -------------------------------------
     void SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory);
     void SetVersionCheckerFactory(TVersionCheckerFactory AFactory);
+    // The command of a window that is not part of the work file (the device
+    // register), placed in the Windows menu after the working windows.
+    void AddWindowsMenuAction(QAction *AnAction);
     // The local help server's address, "http://127.0.0.1:PORT/".
     void SetHelpWebsiteAddressHeader(const QString &AHeader);
     QString HelpWebsiteAddressHeader() const;
@@ -131,6 +134,9 @@ public:
 
 signals:
     void ComPortLockChanged(bool ALocked);
+    // The selected language's texts are applied (windows outside the work
+    // file follow with theirs).
+    void ResourcesUpdated();
 
 protected:
     // The one-time start-up work runs at the first show unless the

@@ -6,6 +6,8 @@
 #include "MainForm.h"
 #include "MonitorForm.h"
 #include "MonitorValues.h"
+#include "RegisterForm.h"
+#include "RegisterStore.h"
 #include "Resources.h"
 #include "WorkingWindows.h"
 
@@ -15,10 +17,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QTextStream>
 #include <QThread>
 
@@ -159,6 +164,49 @@ private:
     const TShotSink &FSink;
 };
 
+
+// A register of a day's work on a few devices, for the register window's
+// picture: the configuration as found and as left by each command.
+QString SampleRegister()
+{
+    const QString Path = QDir::temp().filePath(QStringLiteral("velmor-shots-register.sqlite"));
+    for (const QString &Suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(Path + Suffix);
+    auto Store = TRegisterStore::OpenLocal(Path);
+    const QString Found = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
+    QString Left = Found;
+    Left.replace(QStringLiteral("Input High Equivalent = "), QStringLiteral("Input High Equivalent = 1"));
+    const struct {
+        const char *Tag, *Kind, *Result, *Technician, *Message;
+        int Hour, Minute;
+    } Events[] = {
+        {"TT-104", "download", "ok", "Ivana Petrova", "", 8, 12},
+        {"TT-104", "upload", "ok", "Ivana Petrova", "", 8, 20},
+        {"TT-104", "pv", "ok", "Ivana Petrova", "240 readings, 0 failed", 8, 24},
+        {"TT-105", "download", "failed", "Georgi Ivanov", "No answer from the transmitter", 9, 2},
+        {"TT-105", "download", "ok", "Georgi Ivanov", "", 9, 5},
+        {"PT-201", "defaults", "ok", "Georgi Ivanov", "", 10, 40},
+        {"TT-104", "upload", "ok", "Ivana Petrova", "", 13, 15},
+    };
+    for (const auto &Row : Events) {
+        TRegisterEvent Event = NewRegisterEvent(QLatin1StringView(Row.Kind),
+                                                QStringLiteral("/plant/%1.trs").arg(QLatin1StringView(Row.Tag)),
+                                                QStringLiteral("velmor " VELMOR_VERSION));
+        Event.Time = QDateTime(QDate(2026, 4, 14), QTime(Row.Hour, Row.Minute));
+        Event.Result = QLatin1StringView(Row.Result);
+        Event.Technician = QString::fromUtf8(Row.Technician);
+        Event.Message = QString::fromUtf8(Row.Message);
+        Event.Port = QStringLiteral("COM33");
+        Event.Speed = 9600;
+        if (Event.Kind != QLatin1StringView("pv")) {
+            Event.AsFound = Found;
+            Event.AsLeft = Event.Kind == QLatin1StringView("upload") ? Left : Found;
+        }
+        Store->AddEvent(Event, false);
+    }
+    return Path;
+}
+
 void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 {
     TConfiguration &c = *Configuration;
@@ -271,6 +319,21 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         port->setItemText(port->currentIndex(), QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)"));
     S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), options);
     S.Close(cfOptions);
+
+    // The device register: one device's day, its upload compared.
+    {
+        TRegisterForm Register(SampleRegister(), QString());
+        Register.SetOpenWorkFile([](const QString &) {});
+        Register.resize(1040, 640);
+        Register.show();
+        Settle();
+        auto *Devices = Register.findChild<QTableWidget *>(QStringLiteral("RegisterDevices"));
+        auto *Timeline = Register.findChild<QTableWidget *>(QStringLiteral("RegisterTimeline"));
+        Devices->selectRow(1); // TT-104
+        Timeline->selectRow(0); // its last upload
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("register_w.jpg"), &Register);
+    }
 
     // The main window at work: the configuration read, its value watched,
     // the two windows side by side.

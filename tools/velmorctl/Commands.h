@@ -46,3 +46,6 @@ int RunPv(const QStringList &AArgs);
 
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);
+
+// velmorctl history (HistoryCommands.cpp).
+int RunHistory(const QStringList &AArgs);

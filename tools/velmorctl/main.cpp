@@ -22,6 +22,7 @@ static const std::vector<Command> Commands = {
     {"auto", "auto FILE               return the output to automatic mode", RunAuto},
     {"pv", "pv FILE [--count N]     poll the process value", RunPv},
     {"report", "report FILE -o PDF      the work file's configuration as a PDF document", RunReport, true},
+    {"history", "history [TAG] [--since DATE] [--csv]   the device register's events, newest first", RunHistory},
 };
 
 void PrintError(const QString &AMessage)
