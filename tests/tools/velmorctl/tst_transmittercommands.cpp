@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TResult {
@@ -76,7 +78,7 @@ QByteArray CreatedFile(const QList<QPair<QByteArray, QByteArray>> &AValues)
 }
 
 const QByteArray Probe = "нещо грешно";
-const QStringList DefaultLoad{"inp", "pnt", "unit", "i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er", "error"};
+const QStringList DefaultLoad{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s, u"error"_s};
 
 } // namespace
 
@@ -260,7 +262,7 @@ void TestTransmitterCommands::outputAndAuto()
     QCOMPARE(r.Out, QStringLiteral("Transmitter is in automatic mode.\n"));
     const QStringList requests = sim.Requests();
     QCOMPARE(WithoutRepeats(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)")))),
-             (QStringList{"manual yes", "mc 50", "manual no"}));
+             (QStringList{u"manual yes"_s, u"mc 50"_s, u"manual no"_s}));
 
     // Refused before anything is sent.
     const qsizetype sent = sim.Requests().size();
@@ -351,9 +353,9 @@ void TestTransmitterCommands::uploadCutOffTellsWhatWasTaken()
                                           "before the line ended: (.*)\\. Upload"))
             .match(error);
     QVERIFY2(match.hasMatch(), qPrintable(error));
-    const QStringList written{"Input Type",    "Point Position", "Analog Input Measure Unit", "Input Correction",
-                              "Gradient",      "Filter Band",    "Filter Depth", "Output Low Equivalent",
-                              "Output High Equivalent", "Output On Error"};
+    const QStringList written{u"Input Type"_s,    u"Point Position"_s, u"Analog Input Measure Unit"_s, u"Input Correction"_s,
+                              u"Gradient"_s,      u"Filter Band"_s,    u"Filter Depth"_s, u"Output Low Equivalent"_s,
+                              u"Output High Equivalent"_s, u"Output On Error"_s};
     const QStringList confirmed = match.captured(1).split(QStringLiteral(", "));
     QVERIFY2((confirmed.size() < written.size() && written.mid(0, confirmed.size()) == confirmed)
                  || match.captured(1) == QLatin1String("none"),
@@ -465,8 +467,8 @@ void TestTransmitterCommands::specialFilesAreRefused()
     const QString pipe = QStringLiteral("pipe.trs");
     QFile::remove(pipe);
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QStringList &args : {QStringList{"download", pipe, "--port", "/dev/null", "--baud", "9600"},
-                                    QStringList{"pv", "/dev/zero", "--port", "/dev/null", "--baud", "9600"}}) {
+    for (const QStringList &args : {QStringList{u"download"_s, pipe, u"--port"_s, u"/dev/null"_s, u"--baud"_s, u"9600"_s},
+                                    QStringList{u"pv"_s, u"/dev/zero"_s, u"--port"_s, u"/dev/null"_s, u"--baud"_s, u"9600"_s}}) {
         const TResult r = Velmorctl(args);
         QCOMPARE(r.Status, 2);
         QVERIFY2(r.Err.contains(QLatin1String("it is not an ordinary file")), qPrintable(r.Err));
@@ -515,24 +517,24 @@ void TestTransmitterCommands::usageAndFileErrors_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file") << QStringList{"download"} << QByteArray() << "wrong number of arguments";
-    QTest::newRow("unknown option") << QStringList{"pv", "f.trs", "--fast"} << QByteArray() << "unknown option '--fast'";
-    QTest::newRow("bad count") << QStringList{"pv", "f.trs", "--count", "0"} << QByteArray() << "--count";
-    QTest::newRow("bad baud") << QStringList{"auto", "f.trs", "--baud", "4800"} << QByteArray() << "9600 or 1200";
-    QTest::newRow("missing file") << QStringList{"upload", "absent.trs"} << QByteArray() << "absent.trs";
-    QTest::newRow("unknown short option") << QStringList{"pv", "f.trs", "-x"} << QByteArray() << "unknown option '-x'";
-    QTest::newRow("no baud rate") << QStringList{"auto", "f.trs", "--port", "/dev/null"}
+    QTest::newRow("no file") << QStringList{u"download"_s} << QByteArray() << "wrong number of arguments";
+    QTest::newRow("unknown option") << QStringList{u"pv"_s, u"f.trs"_s, u"--fast"_s} << QByteArray() << "unknown option '--fast'";
+    QTest::newRow("bad count") << QStringList{u"pv"_s, u"f.trs"_s, u"--count"_s, u"0"_s} << QByteArray() << "--count";
+    QTest::newRow("bad baud") << QStringList{u"auto"_s, u"f.trs"_s, u"--baud"_s, u"4800"_s} << QByteArray() << "9600 or 1200";
+    QTest::newRow("missing file") << QStringList{u"upload"_s, u"absent.trs"_s} << QByteArray() << "absent.trs";
+    QTest::newRow("unknown short option") << QStringList{u"pv"_s, u"f.trs"_s, u"-x"_s} << QByteArray() << "unknown option '-x'";
+    QTest::newRow("no baud rate") << QStringList{u"auto"_s, u"f.trs"_s, u"--port"_s, u"/dev/null"_s}
                                   << QByteArray("Filter Band = 10\r\n") << "give --baud 9600 or --baud 1200";
-    QTest::newRow("a folder") << QStringList{"download", "."} << QByteArray() << ". is a folder";
-    QTest::newRow("bad work file") << QStringList{"pv", "f.trs", "--port", "/dev/null"}
+    QTest::newRow("a folder") << QStringList{u"download"_s, u"."_s} << QByteArray() << ". is a folder";
+    QTest::newRow("bad work file") << QStringList{u"pv"_s, u"f.trs"_s, u"--port"_s, u"/dev/null"_s}
                                    << QByteArray("Filter Band = ten\r\n")
                                    << "ten is out of range for parameter Filter Band";
     // A work file names a port, never a device to open and write to; the
     // person's own --port may name one.
-    QTest::newRow("device in the work file") << QStringList{"auto", "f.trs"}
+    QTest::newRow("device in the work file") << QStringList{u"auto"_s, u"f.trs"_s}
                                              << QByteArray("Baud Rate = 9600 bps\r\nCommunication Port = /dev/ptmx\r\n")
                                              << "\"Communication Port\" is /dev/ptmx, which is no COM name";
-    QTest::newRow("huge value") << QStringList{"output", "f.trs", QString(100000, QLatin1Char('7')) + 'x'}
+    QTest::newRow("huge value") << QStringList{u"output"_s, u"f.trs"_s, QString(100000, QLatin1Char('7')) + 'x'}
                                 << QByteArray("Baud Rate = 9600 bps\r\n")
                                 << QString(40, QLatin1Char('7')) + QStringLiteral("… is out of range");
 }
