@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd" << "index.html";
         QTest::newRow("other site") << "http://example.invalid/" << "index.html";
         QTest::newRow("other scheme") << "javascript:alert(1)" << "index.html";
-        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + ".example.invalid/"
+        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + u".example.invalid/"_s
                                          << "index.html";
         QTest::newRow("maker's site") << QStringLiteral(VELMOR_WEBSITE) << QStringLiteral(VELMOR_WEBSITE);
     }

@@ -195,7 +195,8 @@ private slots:
         while (it.hasNext()) {
             const QString name = it.next().mid(root.size());
             const qsizetype slash = name.indexOf(u'/');
-            QVERIFY2(QStringList({u"english"_s, u"bulgarian"_s, u"common"_s}).contains(name.left(slash)), qPrintable(name));
+            QVERIFY2(QStringList({u"english"_s, u"bulgarian"_s, u"common"_s}).contains(name.left(slash)),
+                     qPrintable(name));
             QVERIFY2(HelpResourceIndex(name.mid(slash).toStdString()) >= 0, qPrintable(name));
         }
     }
@@ -481,7 +482,8 @@ private slots:
             const QByteArray document = Document(EnglishFixture, answer.Path);
             QVERIFY2(all.mid(at).startsWith("HTTP/1.1 200 OK\r\n"), answer.Path);
             const qsizetype end = all.indexOf("\r\n\r\n", at) + 4;
-            QVERIFY(all.mid(at, end - at).contains(QByteArray("Content-Length: " + QByteArray::number(document.size()) + "\r\n")));
+            QVERIFY(all.mid(at, end - at)
+                        .contains(QByteArray("Content-Length: " + QByteArray::number(document.size()) + "\r\n")));
             at = end;
             if (!answer.Head) {
                 QVERIFY2(all.mid(at, document.size()) == document, answer.Path);
@@ -501,7 +503,8 @@ private slots:
             ::shutdown(socket, SHUT_WR);
             const QList<QByteArray> answers = ReadAnswers(socket, 1);
             QCOMPARE(answers.size(), 1);
-            QVERIFY(answers.first().endsWith("\r\n\r\n" + Document(EnglishFixture, "/images/content/main_w.jpg")));
+            QVERIFY(answers.first().endsWith(
+                QByteArray("\r\n\r\n" + Document(EnglishFixture, "/images/content/main_w.jpg"))));
             QVERIFY(ClosedByServerWithin(socket, 10));
             ::close(socket);
         }
@@ -526,7 +529,7 @@ private slots:
             RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n" + range + "\r\n\r\n");
         const QByteArray page = Document(EnglishFixture, "/index.html");
         QCOMPARE(StatusOf(answer), 200);
-        QVERIFY(answer.endsWith("\r\n\r\n" + page));
+        QVERIFY(answer.endsWith(QByteArray("\r\n\r\n" + page)));
         QVERIFY(answer.size() < page.size() + 1024);
     }
 

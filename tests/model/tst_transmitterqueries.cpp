@@ -72,21 +72,23 @@ void TestTransmitterQueries::requestLines_data()
     QTest::addColumn<bool>("allOn");
     QTest::addColumn<QStringList>("lines");
 
-    const QStringList loadDefault{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s, u"error"_s};
+    const QStringList loadDefault{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s,
+                                  u"o.hi"_s, u"o.er"_s, u"error"_s};
     QTest::newRow("load, defaults") << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << false
                                     << loadDefault;
     QTest::newRow("load, all on")
         << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << true
-        << QStringList{u"out"_s, u"inp"_s, u"pnt"_s, u"unit"_s, u"i.lo"_s, u"i.hi"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s,
-                       u"o.lo"_s, u"o.hi"_s, u"o.er"_s, u"manual"_s, u"error"_s};
+        << QStringList{u"out"_s, u"inp"_s, u"pnt"_s, u"unit"_s, u"i.lo"_s, u"i.hi"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s,
+                       u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s, u"manual"_s, u"error"_s};
     QTest::newRow("change, defaults")
         << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << false
         << QStringList{u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s, u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s,
                        u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s, u"error"_s};
     QTest::newRow("change, all on")
         << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << true
-        << QStringList{u"out i.4.20"_s, u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s, u"i.lo 0"_s, u"i.hi 100"_s, u"i.cor 0"_s, u"grad 0"_s,
-                       u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s, u"error"_s};
+        << QStringList{u"out i.4.20"_s, u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s, u"i.lo 0"_s, u"i.hi 100"_s,
+                       u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s,
+                       u"error"_s};
     QTest::newRow("auto mode") << Prepare(&TConfiguration::PrepareAutoModeTransmitterConfigurationQuery) << false
                                << QStringList{u"manual no"_s};
     QTest::newRow("output properties")
@@ -138,15 +140,17 @@ void TestTransmitterQueries::eachSwitchAlone_data()
     const QStringList loadHead{u"inp"_s, u"pnt"_s, u"unit"_s};
     const QStringList loadTail{u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s};
     const QStringList changeHead{u"inp"_s, u"pnt 0"_s, u"unit c"_s};
-    const QStringList changeTail{u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s, u"error"_s};
+    const QStringList changeTail{u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s,
+                                 u"o.er low"_s, u"error"_s};
 
     QTest::newRow("load, none") << load << QString() << loadHead + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, output selection") << load << "Analog Output Selection Enabled"
                                             << QStringList{u"out"_s} + loadHead + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, input selection") << load << "Analog Input Selection Enabled"
                                            << loadHead + loadTail + QStringList{u"error"_s};
-    QTest::newRow("load, linear input") << load << "Linear Analog Input Enabled"
-                                        << loadHead + QStringList{u"i.lo"_s, u"i.hi"_s} + loadTail + QStringList{u"error"_s};
+    QTest::newRow("load, linear input")
+        << load << "Linear Analog Input Enabled"
+        << loadHead + QStringList{u"i.lo"_s, u"i.hi"_s} + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, manual mode") << load << "Manual Mode Enabled"
                                        << loadHead + loadTail + QStringList{u"manual"_s, u"error"_s};
     QTest::newRow("change, none") << change << QString() << changeHead + changeTail;
@@ -279,9 +283,9 @@ void TestTransmitterQueries::acceptedAnswersEmptyTheLines()
     configuration.SetOnModifiedChange([&](TConfiguration *) { ++modifiedEvents; });
     TQuery query;
     configuration.PrepareLoadTransmitterConfigurationQuery(query);
-    Answer(query, {u"out i.0.20"_s, u"inp t.c.k"_s, u"pnt 2"_s, u"unit f"_s, u"i.lo 12.50"_s, u"i.hi  99.00 \t"_s, u"i.cor -1.5"_s,
-                   u"noise before grad 2"_s, u"f.b 5"_s, u"f.t 20"_s, u"o.lo 0"_s, u"o.hi 1000"_s, u"o.er high"_s, u"manual yes"_s,
-                   u"error -1"_s});
+    Answer(query, {u"out i.0.20"_s, u"inp t.c.k"_s, u"pnt 2"_s, u"unit f"_s, u"i.lo 12.50"_s, u"i.hi  99.00 \t"_s,
+                   u"i.cor -1.5"_s, u"noise before grad 2"_s, u"f.b 5"_s, u"f.t 20"_s, u"o.lo 0"_s, u"o.hi 1000"_s,
+                   u"o.er high"_s, u"manual yes"_s, u"error -1"_s});
     QCOMPARE(configuration.TryLoad(query, false), QString());
     QCOMPARE(Lines(query), QStringList(15, QString()));
     QCOMPARE(modifiedEvents, 1);
@@ -307,7 +311,8 @@ void TestTransmitterQueries::rejectedAnswers()
     QCOMPARE(message, QStringLiteral("Attempting reading Input Type, the transmitter answered \"xyz\".\r\n"
                                      "1 i.cor 2 is out of range for parameter Input Correction.\r\n"
                                      "x is out of range for parameter Gradient."));
-    QCOMPARE(Lines(query), (QStringList{u"inp"_s, u""_s, u""_s, u"i.cor"_s, u"grad"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}));
+    QCOMPARE(Lines(query), (QStringList{u"inp"_s, u""_s, u""_s, u"i.cor"_s, u"grad"_s, u""_s, u""_s, u""_s, u""_s,
+                                        u""_s, u""_s}));
     QCOMPARE(configuration.Gradient->Number(), gradient);
 }
 

@@ -97,9 +97,10 @@ private Q_SLOTS:
                                  << Answers << Program << true;
         QTest::newRow("echo on at 1200 bit/s") << QStringList{u"--baud"_s, u"1200"_s, u"--echo"_s} << QByteArray() << 0
                                                << Program << pesSuccess << Answers << Program << true;
-        QTest::newRow("writes and reads") << NoPacing << QByteArray() << 0 << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s}
-                                          << pesSuccess << QStringList{u"pnt 2"_s, u"i.lo 12.50"_s, u"i.lo 12.50"_s}
-                                          << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s} << false;
+        QTest::newRow("writes and reads")
+            << NoPacing << QByteArray() << 0 << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s} << pesSuccess
+            << QStringList{u"pnt 2"_s, u"i.lo 12.50"_s, u"i.lo 12.50"_s}
+            << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s} << false;
         QTest::newRow("silent first line sent three times")
             << NoPacing << QByteArray("silent 3") << 0 << Program << pesFail << Program << Times(3, u"inp"_s) << false;
         QTest::newRow("later line answered on the fifth send")
@@ -107,8 +108,8 @@ private Q_SLOTS:
             << QStringList{u"inp"_s} + Times(5, u"grad"_s) + QStringList{u"unit"_s, u"pnt"_s} << true;
         QTest::newRow("line that never answers")
             << NoPacing << QByteArray("silent always") << 2 << Program << pesFail
-            << QStringList{u"inp pt100"_s, u"grad 0"_s, u"unit"_s, u"pnt"_s} << QStringList{u"inp"_s, u"grad"_s} + Times(5, u"unit"_s)
-            << false;
+            << QStringList{u"inp pt100"_s, u"grad 0"_s, u"unit"_s, u"pnt"_s}
+            << QStringList{u"inp"_s, u"grad"_s} + Times(5, u"unit"_s) << false;
         // The answer to the first send comes after the time-out, and the
         // answer to the repeat right behind it, during the pause before the
         // next line: it must not be taken for the next line's answer.
@@ -116,8 +117,8 @@ private Q_SLOTS:
             << QStringList{u"--baud"_s, u"9600"_s} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
             << QStringList{u"inp"_s, u"grad"_s, u"grad"_s, u"unit"_s, u"pnt"_s} << false;
         QTest::newRow("late answer with echo")
-            << QStringList{u"--baud"_s, u"9600"_s, u"--echo"_s} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
-            << QStringList{u"inp"_s, u"grad"_s, u"grad"_s, u"unit"_s, u"pnt"_s} << true;
+            << QStringList{u"--baud"_s, u"9600"_s, u"--echo"_s} << QByteArray("late 1 700") << 1 << Program
+            << pesSuccess << Answers << QStringList{u"inp"_s, u"grad"_s, u"grad"_s, u"unit"_s, u"pnt"_s} << true;
     }
 
     void program()

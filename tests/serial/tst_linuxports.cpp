@@ -59,7 +59,8 @@ private Q_SLOTS:
             << QStringList{u"5=/dev/ttyUSB0"_s} << QStringList{u"/dev/ttyUSB0"_s, u"/dev/ttyUSB0"_s}
             << QStringList{u"5=/dev/ttyUSB0"_s};
         QTest::newRow("two links to one device: the lower number")
-            << QStringList{u"7=/dev/ttyUSB0"_s, u"3=/dev/ttyUSB0"_s} << QStringList{u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s}
+            << QStringList{u"7=/dev/ttyUSB0"_s, u"3=/dev/ttyUSB0"_s}
+            << QStringList{u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s}
             << QStringList{u"3=/dev/ttyUSB0"_s, u"34=/dev/ttyUSB1"_s};
         QTest::newRow("shared numbers skip links")
             << QStringList{u"97=/dev/pts/1"_s, u"98="_s} << QStringList{u"/dev/ttyAMA0"_s}

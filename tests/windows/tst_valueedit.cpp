@@ -129,7 +129,8 @@ void TestValueEdit::keyPress_data()
     QTest::newRow("digit") << AtEnd(u"12"_s) << "3" << true << AtEnd(u"12"_s) << "3";
     QTest::newRow("fourth digit") << AtEnd(u"-1.23"_s) << "4" << true << AtEnd(u"-1.23"_s) << "4";
     QTest::newRow("fifth digit") << AtEnd(u"1234"_s) << "5" << false << AtEnd(u"1234"_s) << "5";
-    QTest::newRow("fifth digit over selection") << Edit(u"1234"_s, 0, 4) << "5" << false << Edit(u"1234"_s, 0, 4) << "5";
+    QTest::newRow("fifth digit over selection")
+        << Edit(u"1234"_s, 0, 4) << "5" << false << Edit(u"1234"_s, 0, 4) << "5";
     QTest::newRow("digit before sign") << Edit(u"-12"_s, 0) << "3" << false << Edit(u"-12"_s, 0) << "3";
     QTest::newRow("digit over selected sign") << Edit(u"-12"_s, 0, 1) << "3" << true << Edit(u"-12"_s, 0, 1) << "3";
 

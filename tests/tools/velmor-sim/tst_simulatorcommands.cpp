@@ -57,8 +57,9 @@ private Q_SLOTS:
             << QList<QByteArray>{garbage + "unit c\r\n", garbage + "invalid command.\r\n"};
         QTest::newRow("lf only") << QStringList{u"lf-only on"_s} << QList<QByteArray>{"inp", "unit"}
                                  << QList<QByteArray>{"inp pt100\n", "unit c\n"};
-        QTest::newRow("lf only, off again") << QStringList{u"lf-only on"_s, u"lf-only off"_s} << QList<QByteArray>{"inp"}
-                                            << QList<QByteArray>{"inp pt100\r\n"};
+        QTest::newRow("lf only, off again")
+            << QStringList{u"lf-only on"_s, u"lf-only off"_s} << QList<QByteArray>{"inp"}
+            << QList<QByteArray>{"inp pt100\r\n"};
         QTest::newRow("split by default") << QStringList{u"split on"_s} << QList<QByteArray>{"unit"}
                                           << QList<QByteArray>{"uni|t c|\r\n /20"};
         QTest::newRow("split in fours") << QStringList{u"split on 4 150"_s} << QList<QByteArray>{"inp"}

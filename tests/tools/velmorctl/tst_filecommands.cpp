@@ -125,8 +125,10 @@ private Q_SLOTS:
         QTest::newRow("new without file") << QStringList{u"new"_s} << "a work file is needed";
         QTest::newRow("show without file") << QStringList{u"show"_s} << "a work file is needed";
         QTest::newRow("two files") << QStringList{u"show"_s, u"a.trs"_s, u"b.trs"_s} << "only one work file";
-        QTest::newRow("unknown option") << QStringList{u"new"_s, u"--quick"_s, u"a.trs"_s} << "unknown option '--quick'";
-        QTest::newRow("show knows no --force") << QStringList{u"show"_s, u"--force"_s, u"a.trs"_s} << "unknown option '--force'";
+        QTest::newRow("unknown option")
+            << QStringList{u"new"_s, u"--quick"_s, u"a.trs"_s} << "unknown option '--quick'";
+        QTest::newRow("show knows no --force")
+            << QStringList{u"show"_s, u"--force"_s, u"a.trs"_s} << "unknown option '--force'";
         QTest::newRow("missing file") << QStringList{u"show"_s, u"no-such.trs"_s} << "no-such.trs";
         QTest::newRow("folder missing") << QStringList{u"new"_s, u"no/such/folder/x.trs"_s} << "x.trs";
         QTest::newRow("new in a folder's place") << QStringList{u"new"_s, u"--force"_s, u"."_s} << ". is a folder";
