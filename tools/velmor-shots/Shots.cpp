@@ -276,13 +276,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     // the two windows side by side.
     TChildForm *configurationAtWork = S.Open(cfConfiguration, M.ConfigurationFormAction);
     TChildForm *monitorAtWork = S.Open(cfMonitor, M.MonitorFormAction);
-    if (auto *monitor = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
+    if (auto *form = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
         {
             const QSignalBlocker blocker(M.PVAction);
             M.PVAction->setChecked(true);
         }
-        monitor->UpdateContent();
-        monitor->UpdatePV();
+        form->UpdateContent();
+        form->UpdatePV();
     }
     if (configurationAtWork && monitorAtWork) {
         configurationAtWork->move(6, 6);
