@@ -8,12 +8,17 @@
 // was left of the transmitter's power-up time after the port opened. The
 // simulator runs with no processing time of its own, so what exceeds the
 // minimum is the program's (and the operating system's) cost.
+//
+// The last row of each speed polls through the operations core, as the
+// program and velmorctl do (a queued step between readings, one process per
+// chain); its minimum is the direct polling's, plus the new process's probe.
 
 #include "ComPort.h"
 #include "CommunicationProcess.h"
 #include "Configuration.h"
 #include "Resources.h"
 #include "SimulatorProcess.h"
+#include "TransmitterOperations.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,8 +110,32 @@ int main(int argc, char *argv[])
         Report("download (with probe)", baud, measure(lcsLoadConfiguration, 1, true), 1);
         Report("download", baud, measure(lcsLoadConfiguration, 1, false), 1);
         const int polls = baud == 9600 ? 100 : 25;
-        Report("process value", baud, measure(lcsPV, polls, false), polls);
+        const TRun direct = measure(lcsPV, polls, false);
+        Report("process value", baud, direct, polls);
         port.SetConnected(false);
+
+        TTransmitterOperations operations;
+        operations.Connection().SetLine(&port);
+        operations.Connection().SetOpener([](TSerialLine &ALine) { ALine.SetConnected(true); });
+        int readings = 0;
+        QObject::connect(&operations, &TTransmitterOperations::ReadingTaken, &operations, [&](bool ASucceed) {
+            if (++readings == polls || !ASucceed)
+                operations.Withdraw(tcPV);
+        });
+        QEventLoop chain;
+        QObject::connect(&operations, &TTransmitterOperations::ChainEnded, &chain, &QEventLoop::quit);
+        TRun chained = direct;
+        chained.Bytes += ProbeBytes + ProbeReplyBytes;
+        QElapsedTimer timer;
+        timer.start();
+        operations.Give(tcPV);
+        operations.Start();
+        chain.exec();
+        chained.ElapsedNs = timer.nsecsElapsed();
+        chained.PowerUpMs = PowerUpMs;
+        chained.Ok = readings == polls && operations.FailureMessage().isEmpty();
+        Report("process value (core)", baud, chained, polls);
+        operations.Connection().SetLine(nullptr);
     }
     return 0;
 }

@@ -223,8 +223,6 @@ TMainForm::TMainForm() : d(new TPrivate(this))
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
-    d->ComPort = &d->OwnComPort;
-    d->Timer1.setInterval(500);
 
     d->MdiArea = new QMdiArea(this);
     d->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -243,7 +241,9 @@ TMainForm::TMainForm() : d(new TPrivate(this))
     Configuration->SetModified(false);
     d->ConnectConfiguration();
     CreateBatchCommunicationProcess();
-    d->ConnectComPort(d->ComPort);
+    TTransmitterConnection &connection = FBatchCommunicationProcess->Operations().Connection();
+    connect(&connection, &TTransmitterConnection::LineOpening, this, [this] { d->ComPortBeforeOpen(); });
+    connect(&connection, &TTransmitterConnection::LineClosed, this, [this] { d->ComPortAfterClose(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
         if (AState == Qt::ApplicationActive)
             d->ApplicationActivate();
@@ -270,8 +270,6 @@ TMainForm::~TMainForm()
         RememberWorkFile(Configuration->FileName());
     DestroyProfilesMenu(d->ProfilesMenu);
     delete d->VersionChecker;
-    d->ComPort->SetOnBeforeOpen(nullptr);
-    d->ComPort->SetOnAfterClose(nullptr);
     delete d;
     d = nullptr;
     if (MainForm == this)
@@ -543,12 +541,6 @@ void TMainForm::TPrivate::ConnectConfiguration()
     Configuration->SetOnModifiedChange([this](TConfiguration *) { ConfigurationModifiedChange(); });
 }
 
-void TMainForm::TPrivate::ConnectComPort(TSerialLine *ALine)
-{
-    ALine->SetOnBeforeOpen([this](QObject *) { ComPortBeforeOpen(); });
-    ALine->SetOnAfterClose([this](QObject *) { ComPortAfterClose(); });
-}
-
 // --- Wiring -------------------------------------------------------------------
 
 void TMainForm::SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory)
@@ -789,23 +781,17 @@ QProgressBar *TMainForm::ProgressBar() const
 
 TSerialLine *TMainForm::ComPort() const
 {
-    return d->ComPort;
+    return FBatchCommunicationProcess->Operations().Connection().Line();
 }
 
 void TMainForm::SetComPort(TSerialLine *ALine)
 {
-    TSerialLine *Line = ALine ? ALine : &d->OwnComPort;
-    if (Line == d->ComPort)
-        return;
-    d->ComPort->SetOnBeforeOpen(nullptr);
-    d->ComPort->SetOnAfterClose(nullptr);
-    d->ComPort = Line;
-    d->ConnectComPort(Line);
+    FBatchCommunicationProcess->Operations().Connection().SetLine(ALine);
 }
 
 QTimer *TMainForm::Timer1() const
 {
-    return &d->Timer1;
+    return FBatchCommunicationProcess->Operations().Connection().AnswerTimer();
 }
 
 bool TMainForm::ComPortLocked() const
@@ -815,32 +801,7 @@ bool TMainForm::ComPortLocked() const
 
 void TMainForm::OpenComPort()
 {
-    if (!Configuration->ComPort->IsSetValue() || Configuration->ComPort->Value().isEmpty())
-        throw Exception(MainForm_NoComPortStr);
-    const QString PortName = Configuration->ComPort->Value();
-    d->ComPort->SetPort(PortName);
-    const QString BaudRate = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
-    if (BaudRate == QLatin1String("1200 bps"))
-        d->ComPort->SetBaudRate(1200);
-    else if (BaudRate == QLatin1String("9600 bps"))
-        d->ComPort->SetBaudRate(9600);
-    else
-        // Where the speed is chosen, in the work file's language.
-        throw Exception(QStringLiteral("Invalid Communication Baud Rate\r\n\r\n") +
-                        FormatText(MainForm_BaudRatePlaceStr,
-                                   {QString(MainForm_WindowsMenu_Caption).remove(QLatin1Char('&')),
-                                    QString(MainForm_OptionsFormAction_Caption).remove(QLatin1Char('&')),
-                                    QString(OptionsForm_BaudRateLabel_Caption).remove(QLatin1Char('&'))}));
-    try {
-        d->ComPort->SetConnected(true);
-    } catch (const EComPort &Error) {
-        d->ComPortAfterClose();
-        // The line's own reason tells the technician what to do about it.
-        throw Exception(FormatText(MainForm_CantOpenComStr, {PortName}) + QStringLiteral("\r\n\r\n") +
-                        Error.Message());
-    }
-    // The transmitter's moment after power comes up is kept by the line's
-    // first write (PowerUpMs), on a timer instead of a sleeping GUI thread.
+    FBatchCommunicationProcess->Operations().Connection().Open();
 }
 
 void TMainForm::TPrivate::ComPortBeforeOpen()
@@ -1035,7 +996,7 @@ void TMainForm::TPrivate::ConfigurationModifiedChange()
     // Every reading while polling changes the configuration; refreshing all
     // windows each time would overwrite what the user is typing in them.
     const TBatchCommunicationProcess *Batch = q->BatchCommunicationProcess();
-    const bool Polling = Batch && Batch->IsActive() && Batch->ProcessType() == lcsPV;
+    const bool Polling = Batch && Batch->IsPolling();
     if (!Grabbing && !Polling)
         q->UpdateAllContent();
 }

@@ -106,8 +106,9 @@ public:
     bool CheckModified(TCheckModifiedState AState);
 
     // --- Shared resources of the transmitter operations ------------------
-    // The serial line: the program's own port unless another line was handed
-    // in (not owned; nullptr restores the own port).
+    // The serial line of the transmitter operations' connection: the
+    // program's own port unless another line was handed in (not owned;
+    // nullptr restores the own port).
     TSerialLine *ComPort() const;
     void SetComPort(TSerialLine *ALine);
     // The 500 ms answer time-out lent to the communication process.
@@ -128,14 +129,6 @@ public:
 
     // --- Transmitter operations (MainFormCommunication.cpp) ---------------
     TBatchCommunicationProcess *BatchCommunicationProcess() const;
-    // The first pending Communication command becomes a request of the
-    // batch process; polling (PVAction) stays pending.
-    void UpdateCommunicationActions();
-    // Clears the check marks of a category's commands; the monitor window
-    // shows that polling is off.
-    void UncheckActions(const QString &ACategory);
-    // The end of one query kind, queued by the batch process.
-    void CommunicationProcessFinishedMessage(bool ASucceed);
     // Output calibration window callbacks.
     void OutputCalibrationSetValueChanged();
     void OutputCalibrationMinEditChange();

@@ -1,6 +1,6 @@
 // The main window's transmitter commands: the Communication actions, whose
-// check marks are the queue of pending requests, and the callbacks of the
-// output calibration window.
+// check marks mirror the operations' queue of pending commands, and the
+// callbacks of the output calibration window.
 
 #include "Application.h"
 #include "BatchCommunicationProcess.h"
@@ -12,10 +12,13 @@
 #include <QAction>
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-// The Communication commands in the order their pending requests are served,
-// each with the request it makes.
+// The Communication commands in the order their pending requests are served
+// (the order of TTransmitterCommand), each with the request it makes.
 struct TCommunicationCommand {
     QAction *TMainForm::*Action;
     void (TBatchCommunicationProcess::*Request)();
@@ -34,6 +37,7 @@ const TCommunicationCommand CommunicationCommands[] = {
     {&TMainForm::AutoModeAction, &TBatchCommunicationProcess::SetTransmitterAutoMode},
     {&TMainForm::PVAction, &TBatchCommunicationProcess::PV},
 };
+static_assert(std::size(CommunicationCommands) == TransmitterCommandCount);
 
 // A command's errors end in the program's error box here, so that none
 // travels back through the toolkit's signal machinery.
@@ -61,17 +65,40 @@ void RequestCommand(QAction *AnAction)
 void TMainForm::CreateBatchCommunicationProcess()
 {
     FBatchCommunicationProcess = new TBatchCommunicationProcess(this);
+    TTransmitterOperations &operations = FBatchCommunicationProcess->Operations();
     // The commands act on their check mark however it turns: a click, a
     // shortcut, a tool button toggled by assistive technology or code. Every
     // one of these emits toggled exactly once, so nothing runs twice, and a
     // command never sits checked without running or being pending in view.
     for (const TCommunicationCommand &command : CommunicationCommands) {
         QAction *action = this->*command.Action;
-        connect(action, &QAction::toggled, this,
-                [this, action] { ShowingErrors([this, action] { CommunicationActionExecute(action); }); });
+        connect(action, &QAction::toggled, this, [this, action] {
+            // The working windows, going with the main window, turn polling off
+            // after the operations have gone.
+            if (FBatchCommunicationProcess)
+                ShowingErrors([this, action] { CommunicationActionExecute(action); });
+        });
     }
     connect(OutputBurstModeAction, &QAction::toggled, this,
             [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });
+    // The check marks show the queue: a command taken by the chain, or
+    // dropped with it, is unchecked.
+    connect(&operations, &TTransmitterOperations::PendingChanged, this,
+            [this](TTransmitterCommand ACommand, bool APending) {
+                (this->*CommunicationCommands[ACommand].Action)->setChecked(APending);
+            });
+    connect(&operations, &TTransmitterOperations::PendingDropped, this, [this] {
+        if (MonitorForm())
+            MonitorForm()->UpdateContent();
+    });
+    connect(&operations, &TTransmitterOperations::ChainEnded, this, [this] {
+        // Quitting waited for the output's return to automatic mode.
+        if (d->CloseAfterAutoMode) {
+            d->CloseAfterAutoMode = false;
+            if (!d->OutputManual)
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
 }
 
 void TMainForm::DestroyBatchCommunicationProcess()
@@ -89,7 +116,13 @@ TBatchCommunicationProcess *TMainForm::BatchCommunicationProcess() const
 // unchecked one was withdrawn (or polling switched off).
 void TMainForm::CommunicationActionExecute(QAction *ASender)
 {
+    const auto command = std::find_if(std::begin(CommunicationCommands), std::end(CommunicationCommands),
+                                      [this, ASender](const TCommunicationCommand &ACommand) {
+                                          return this->*ACommand.Action == ASender;
+                                      });
     if (!ASender->isChecked()) {
+        FBatchCommunicationProcess->Operations().Withdraw(
+            TTransmitterCommand(std::distance(std::begin(CommunicationCommands), command)));
         if (ASender == PVAction && MonitorForm())
             MonitorForm()->UpdateContent();
         return;
@@ -103,6 +136,7 @@ void TMainForm::CommunicationActionExecute(QAction *ASender)
             return;
         }
     }
+    (FBatchCommunicationProcess->*command->Request)();
     FBatchCommunicationProcess->Start();
 }
 
@@ -129,39 +163,6 @@ void TMainForm::OutputBurstModeActionExecute()
     }
     if (wanted && state == fsNormal)
         RequestCommand(OutputSetAction);
-}
-
-void TMainForm::UpdateCommunicationActions()
-{
-    for (const TCommunicationCommand &command : CommunicationCommands) {
-        QAction *action = this->*command.Action;
-        if (!action->isChecked())
-            continue;
-        // Polling stays pending: it asks again after every reading.
-        if (action != PVAction)
-            action->setChecked(false);
-        (FBatchCommunicationProcess->*command.Request)();
-        return;
-    }
-}
-
-void TMainForm::UncheckActions(const QString &ACategory)
-{
-    for (QAction *action : Actions(ACategory))
-        action->setChecked(false);
-    if (MonitorForm())
-        MonitorForm()->UpdateContent();
-}
-
-void TMainForm::CommunicationProcessFinishedMessage(bool ASucceed)
-{
-    ShowingErrors([this, ASucceed] { FBatchCommunicationProcess->CommunicationProcessFinishedMessage(ASucceed); });
-    // Quitting waited for the output's return to automatic mode.
-    if (d->CloseAfterAutoMode && !FBatchCommunicationProcess->IsActive()) {
-        d->CloseAfterAutoMode = false;
-        if (!d->OutputManual)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
 }
 
 void TMainForm::OutputCalibrationSetValueChanged()

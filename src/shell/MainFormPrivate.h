@@ -2,7 +2,6 @@
 
 // The main window's own workings, shared by its source files.
 
-#include "ComPort.h"
 #include "MainForm.h"
 
 #include <QLockFile>
@@ -39,9 +38,6 @@ struct TMainForm::TPrivate {
     QLabel *PortPanel = nullptr;
     QLabel *OutputModePanel = nullptr;
 
-    TComPort OwnComPort;
-    TSerialLine *ComPort = nullptr;
-    QTimer Timer1;
     // The toolkit's own texts (standard buttons, file dialogs) in the
     // selected language; installed only for a language other than English.
     QTranslator ToolkitTexts;
@@ -73,7 +69,6 @@ struct TMainForm::TPrivate {
     void CreateToolBar();
     void CreateStatusBar();
     void ConnectConfiguration();
-    void ConnectComPort(TSerialLine *ALine);
 
     // Start-up
     void ApplicationActivate();

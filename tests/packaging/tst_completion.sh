@@ -44,13 +44,14 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults download help new output ports pv show upload"
+expect "velmorctl " "--help --version auto defaults download find help new output ports pv show upload"
 expect "velmorctl d" "defaults download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
 expect "velmorctl upload plant.trs --" "--baud --help --port --trace"
 expect "velmorctl pv plant.trs --c" "--count --csv"
 expect "velmorctl ports --" "--dos-names --help"
+expect "velmorctl find --" "--csv --help --port"
 expect "velmorctl new --" "--force --help"
 expect "velmorctl download plant.trs --baud " "1200 9600"
 # The machine's own serial ports come too: the bare names velmorctl gives.
@@ -61,6 +62,8 @@ expect "velmorctl pv plant.trs --port com7" "COM7"
 expect "velmorctl pv plant.trs --port $work/dev/tty" "$work/dev/ttyUSB0 $work/dev/ttyUSB1"
 expect "velmorctl show " "OLD.TRS plant.trs sub"
 expect "velmorctl ports " ""
+expect "velmorctl find " ""
+expect "velmorctl find --port com7" "COM7"
 expect "velmorctl bogus " ""
 
 ((failures == 0))

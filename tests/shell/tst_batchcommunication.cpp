@@ -6,6 +6,7 @@
 #include "BatchCommunicationProcess.h"
 #include "BatchTestSupport.h"
 #include "FakeSerialLine.h"
+#include "QueryLines.h"
 #include "FrameExchanger.h"
 #include "SimulatedTransmitter.h"
 #include "TextTools.h"
@@ -83,22 +84,6 @@ struct TFixture : TMainWindowFixture {
         return QTest::qWaitFor([this] { return Idle(); }, 20000);
     }
 };
-
-// The request lines of a query kind as the configuration builds them now.
-QStringList QueryLines(void (TConfiguration::*APrepare)(TQuery &))
-{
-    TQuery query;
-    (Configuration->*APrepare)(query);
-    QStringList lines;
-    for (const TQueryLine &line : std::as_const(query))
-        lines << line.Line;
-    return lines;
-}
-
-QStringList LoadLines()
-{
-    return QueryLines(&TConfiguration::PrepareLoadTransmitterConfigurationQuery);
-}
 
 } // namespace
 
@@ -685,51 +670,6 @@ private Q_SLOTS:
                  QStringLiteral("COM1 cannot be opened\r\n\r\nThe serial port COM1 is in use by another program."));
         QVERIFY(!f.AnyCommunicationActionChecked());
         QVERIFY(f.Transmitter.Requests.isEmpty());
-    }
-
-    void calibrationCodes_data()
-    {
-        QTest::addColumn<double>("codeMin");
-        QTest::addColumn<double>("codeMax");
-        QTest::addColumn<double>("readLow");
-        QTest::addColumn<double>("readHigh");
-        QTest::addColumn<double>("wantedLow");
-        QTest::addColumn<double>("wantedHigh");
-        QTest::addColumn<double>("newMin");
-        QTest::addColumn<double>("newMax");
-        QTest::addColumn<bool>("accurate");
-        QTest::newRow("gain 200, offset 20")
-            << 800.0 << 4000.0 << 3.9 << 19.9 << 4.0 << 20.0 << 820.0 << 4020.0 << true;
-        QTest::newRow("halves to the even neighbour") << 1.0 << 2.0 << 0.0 << 2.0 << 1.0 << 3.0 << 2.0 << 2.0 << true;
-        // 800.5 and 3997.5 exactly in decimals; in binary a little above and
-        // below, which must not decide the rounding.
-        QTest::newRow("decimal halves, not binary noise")
-            << 800.0 << 4000.0 << 4.0 << 20.0 << 4.0025 << 19.9875 << 800.0 << 3998.0 << true;
-        QTest::newRow("high end clamped") << 800.0 << 4000.0 << 4.5 << 19.5 << 4.0 << 20.0 << 693.0 << 4095.0 << false;
-        QTest::newRow("low end clamped") << 10.0 << 4000.0 << 4.5 << 19.9 << 4.0 << 20.0 << 0.0 << 4026.0 << false;
-    }
-
-    void calibrationCodes()
-    {
-        QFETCH(double, codeMin);
-        QFETCH(double, codeMax);
-        QFETCH(double, readLow);
-        QFETCH(double, readHigh);
-        QFETCH(double, wantedLow);
-        QFETCH(double, wantedHigh);
-        QFETCH(double, newMin);
-        QFETCH(double, newMax);
-        QFETCH(bool, accurate);
-        TConfigurationModule module;
-        Configuration->AnalogOutputMin->SetNumber(codeMin);
-        Configuration->AnalogOutputMax->SetNumber(codeMax);
-        Configuration->AnalogOutputReadValueLow->SetNumber(readLow);
-        Configuration->AnalogOutputReadValueHigh->SetNumber(readHigh);
-        Configuration->AnalogOutputLow->SetNumber(wantedLow);
-        Configuration->AnalogOutputHigh->SetNumber(wantedHigh);
-        QCOMPARE(CalibrateOutputCodes(), accurate);
-        QCOMPARE(Configuration->AnalogOutputMin->Number(), newMin);
-        QCOMPARE(Configuration->AnalogOutputMax->Number(), newMax);
     }
 
     void calibrationNeedsTwoDifferentReadings_data()

@@ -21,6 +21,9 @@ void PrintOut(const QString &AText);
 // velmorctl ports (PortCommands.cpp).
 int RunPorts(const QStringList &AArgs);
 
+// velmorctl find (FindCommand.cpp).
+int RunFind(const QStringList &AArgs);
+
 // Selects the language a work file asks for, so that the messages about it
 // are in that language; the global Configuration must exist
 // (FileCommands.cpp).

@@ -4,13 +4,14 @@
 #include "Commands.h"
 
 #include "ComPort.h"
-#include "CommunicationProcess.h"
 #include "Configuration.h"
 #include "NumberText.h"
 #include "ReadingCsv.h"
 #include "Resources.h"
 #include "SerialPortList.h"
+#include "StopSignals.h"
 #include "TextTools.h"
+#include "TransmitterOperations.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,15 +22,13 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
-#include <fcntl.h>
+#include <cerrno>
+#include <climits>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
-
-// Whole runs of a query whose answers the configuration rejects.
-constexpr int QueryRuns = 3;
 
 // A command's arguments: positional ones and the options every transmitter
 // command takes.
@@ -130,63 +129,10 @@ bool IsComName(const QString &APort)
     }
 }
 
-volatile std::sig_atomic_t Stopped = 0;
-int StopPipe[2] = {-1, -1};
-
-void RequestStop(int)
-{
-    Stopped = 1;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = ::write(StopPipe[1], &byte, 1);
-}
-
-// While it exists, Ctrl+C and SIGTERM end the command through its normal
-// path, and a closed standard output (a pipe whose reader ended) makes
-// writing fail instead of killing the process. Either way the port is
-// closed and the settings it had before are restored: a port left as the
-// command had set it may keep the next program from opening it.
-class TStopSignals {
-public:
-    TStopSignals()
-    {
-        Stopped = 0;
-        if (::pipe2(StopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            StopPipe[0] = StopPipe[1] = -1;
-        struct sigaction stop {};
-        stop.sa_handler = RequestStop;
-        stop.sa_flags = SA_RESTART;
-        sigemptyset(&stop.sa_mask);
-        sigaction(SIGINT, &stop, &FOldInt);
-        sigaction(SIGTERM, &stop, &FOldTerm);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &FOldPipe);
-    }
-
-    ~TStopSignals()
-    {
-        sigaction(SIGINT, &FOldInt, nullptr);
-        sigaction(SIGTERM, &FOldTerm, nullptr);
-        sigaction(SIGPIPE, &FOldPipe, nullptr);
-        for (int &fd : StopPipe) {
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
-        }
-    }
-
-    static bool IsStopped() { return Stopped != 0; }
-    // Readable once a stop was asked for.
-    static int WakeFd() { return StopPipe[0]; }
-
-private:
-    struct sigaction FOldInt {};
-    struct sigaction FOldTerm {};
-    struct sigaction FOldPipe {};
-};
-
-// The open line and one communication process on it, as the program holds
-// them for a batch of transmitter operations.
+// The transmitter operations on the line the arguments name: the program's
+// own chain, with the same queries, repetitions and time-outs. The check-sum
+// question is never answered with the factory settings here: the command
+// fails instead.
 class TSession {
 public:
     explicit TSession(const TArguments &AArguments)
@@ -208,92 +154,80 @@ public:
                          : speed == QLatin1String("9600 bps") ? 9600
                          : speed == QLatin1String("1200 bps") ? 1200
                                                               : 0;
-        FComPort.SetPort(port);
-        FComPort.SetBaudRate(baud); // raises "Invalid Communication Baud Rate" for any other
-        try {
-            FComPort.SetConnected(true);
-        } catch (const Exception &E) {
-            throw TFailure{ExitFailed, FormatText(MainForm_CantOpenComStr, {port}) + QStringLiteral(": ") + E.Message()};
-        }
-        FTimer.setInterval(ResponseTimeoutMs);
-        TFrameExchanger::TConsole console;
+        TTransmitterConnection &connection = FOperations.Connection();
+        connection.Line()->SetPort(port);
+        connection.Line()->SetBaudRate(baud); // raises "Invalid Communication Baud Rate" for any other
+        connection.SetOpener([port](TSerialLine &ALine) {
+            try {
+                ALine.SetConnected(true);
+            } catch (const Exception &E) {
+                throw TFailure{ExitFailed,
+                               FormatText(MainForm_CantOpenComStr, {port}) + QStringLiteral(": ") + E.Message()};
+            }
+        });
         if (AArguments.Trace)
-            console = [](const QString &ALine) {
+            connection.SetConsole([](const QString &ALine) {
                 QTextStream err(stderr);
                 err << ALine << '\n';
-            };
-        FProcess = std::make_unique<TTransmitterConfiguration>(&FComPort, &FTimer, console,
-                                                               [this](QObject *, bool ASuccess) {
-                                                                   FSuccess = ASuccess;
-                                                                   FLoop.quit();
-                                                               });
+            });
+        // A command given after another is taken once the one before has
+        // started, as when a person gives it while the first one runs.
+        QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &FLoop, [this] {
+            if (!FNext.isEmpty())
+                FOperations.Give(FNext.takeFirst());
+        });
+        QObject::connect(&FOperations, &TTransmitterOperations::ChainEnded, &FLoop, [this](TChainEnd AReason) {
+            FEnd = AReason;
+            FLoop.quit();
+        });
         if (TStopSignals::WakeFd() >= 0) {
             FStopNotifier = std::make_unique<QSocketNotifier>(TStopSignals::WakeFd(), QSocketNotifier::Read);
             QObject::connect(FStopNotifier.get(), &QSocketNotifier::activated, &FLoop, [this] {
                 char bytes[16];
                 while (::read(TStopSignals::WakeFd(), bytes, sizeof bytes) > 0) {
                 }
-                FLoop.quit();
+                FOperations.Stop();
             });
         }
     }
 
-    ~TSession()
-    {
-        FProcess.reset();
-        FComPort.SetConnected(false);
-    }
+    TTransmitterOperations &Operations() { return FOperations; }
 
-    // How a run of a query ended.
-    enum TRunResult {
-        rrDone,
-        rrFailed,     // answers missing or rejected: a later run may succeed
-        rrLineFailed, // the line failed, or the query could not even start: no later run can
-        rrStopped,    // interrupted (Ctrl+C, SIGTERM)
-    };
-
-    // Runs one query kind to its end. Unless done, Message() tells why.
-    TRunResult Run(TTransmitterConfigurationState AKind)
+    // Runs the commands, one after another, as one chain, and tells how it
+    // ended.
+    TChainEnd Run(std::initializer_list<TTransmitterCommand> ACommands)
     {
-        FSuccess = false;
-        FMessage.clear();
         if (TStopSignals::IsStopped())
-            return Stop();
-        try {
-            FProcess->StartProcess(AKind, QueryRuns);
-        } catch (const Exception &E) {
-            FMessage = E.Message();
-            return rrLineFailed;
-        }
-        FLoop.exec();
-        if (TStopSignals::IsStopped())
-            return Stop();
-        if (FSuccess)
-            return rrDone;
-        FMessage = FProcess->LastMessage().isEmpty() ? MainForm_Break : FProcess->LastMessage();
-        // An upload cut off halfway: which settings the transmitter took.
-        if (const QString cutOff = FProcess->CutOffWriteReport(); !cutOff.isEmpty())
-            FMessage += QLatin1Char('\n') + cutOff;
-        return FProcess->LineFailed() ? rrLineFailed : rrFailed;
+            return ceStopped;
+        FNext = ACommands;
+        FOperations.Give(FNext.takeFirst());
+        FOperations.Start();
+        if (FOperations.IsActive())
+            FLoop.exec();
+        return FEnd;
     }
 
-    // Runs the kinds in order and fails at the first that fails, or when the
-    // transmitter reports corrupted parameters (error -1).
-    void RunAll(std::initializer_list<TTransmitterConfigurationState> AKinds)
+    // Fails unless the chain completed and the transmitter does not report
+    // corrupted parameters (error -1).
+    void Check(TChainEnd AnEnd) const
     {
-        for (TTransmitterConfigurationState kind : AKinds) {
-            if (Run(kind) != rrDone)
-                throw TFailure{ExitFailed, FMessage};
-            CheckErrorState();
+        if (AnEnd == ceStopped)
+            throw TFailure{ExitFailed, Velmorctl_InterruptedStr};
+        if (AnEnd == ceFailed) {
+            QString message = FOperations.FailureMessage();
+            // An upload cut off halfway: which settings the transmitter took.
+            if (!FOperations.CutOffReport().isEmpty())
+                message += QLatin1Char('\n') + FOperations.CutOffReport();
+            throw TFailure{ExitFailed, message};
         }
-    }
-
-    static void CheckErrorState()
-    {
-        if (Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1)
+        if (ChecksumFault())
             throw TFailure{ExitFailed, FormatText(Velmorctl_CorruptedStr,
                                                   {MainForm_FinalFailStr, Configuration->ErrorState->Meaning()})};
+        if (FOperations.Error())
+            std::rethrow_exception(FOperations.Error());
     }
+
+    void RunAll(std::initializer_list<TTransmitterCommand> ACommands) { Check(Run(ACommands)); }
 
     // What the transmitter's "error" read says when it names a setting out
     // of range (codes above 0); empty otherwise.
@@ -305,24 +239,40 @@ public:
         return FormatText(Velmorctl_TransmitterErrorStr, {error->Value(), error->Meaning()});
     }
 
-    const QString &Message() const { return FMessage; }
-    const TQuery &Query() const { return FProcess->Query(); }
-
 private:
-    TRunResult Stop()
-    {
-        FMessage = Velmorctl_InterruptedStr;
-        return rrStopped;
-    }
-
-    TComPort FComPort;
-    QTimer FTimer;
     QEventLoop FLoop;
-    std::unique_ptr<TTransmitterConfiguration> FProcess;
+    TTransmitterOperations FOperations;
     std::unique_ptr<QSocketNotifier> FStopNotifier;
-    bool FSuccess = false;
-    QString FMessage;
+    QList<TTransmitterCommand> FNext;
+    TChainEnd FEnd = ceCompleted;
 };
+
+// Writes AText to standard output; false once a stop was asked for or the
+// output is closed. A write blocked on a full pipe (its reader stopped
+// reading) would restart after a signal and wait until the pipe drains, so
+// it waits in poll() on standard output and the stop pipe together and writes
+// only what a writable pipe takes without blocking (PIPE_BUF at a time).
+bool WriteOut(const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    for (qsizetype done = 0; done < bytes.size();) {
+        if (TStopSignals::IsStopped()) // its wake-up byte may have been taken already
+            return false;
+        pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {TStopSignals::WakeFd(), POLLIN, 0}};
+        if (::poll(fds, TStopSignals::WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            return false;
+        if (TStopSignals::IsStopped())
+            return false;
+        if (!(fds[0].revents & (POLLOUT | POLLERR | POLLHUP)))
+            continue;
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.constData() + done,
+                                        size_t(std::min<qsizetype>(bytes.size() - done, PIPE_BUF)));
+        if (written < 0 && errno != EINTR && errno != EAGAIN)
+            return false; // nobody reads the output any more (velmorctl pv ... | head -2)
+        done += std::max<ssize_t>(written, 0);
+    }
+    return true;
+}
 
 int Fail(const TFailure &AFailure)
 {
@@ -399,7 +349,7 @@ int RunDownload(const QStringList &AArgs)
                                    0, false, true};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
-        session.RunAll({lcsLoadConfiguration});
+        session.RunAll({tcLoad});
         SaveWorkFile(file);
         PrintOut(MainForm_FinalLoadStr + QLatin1Char('\n'));
         WarnOfErrorState();
@@ -427,7 +377,7 @@ int RunUpload(const QStringList &AArgs)
                     wanted.append({line.Parameter, line.Parameter->Value()});
         }
         TSession session(arguments);
-        session.RunAll({lcsChangeConfiguration, lcsLoadConfiguration});
+        session.RunAll({tcSave, tcLoad});
         QString differences;
         for (const auto &[parameter, value] : std::as_const(wanted))
             if (parameter->Value() != value)
@@ -457,11 +407,9 @@ int RunDefaults(const QStringList &AArgs)
                                    0, false, true};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
-        // The factory settings repair corrupted parameters: no error check
-        // before the configuration has been read back.
-        if (session.Run(lcsDefaultConfiguration) != TSession::rrDone)
-            throw TFailure{ExitFailed, session.Message()};
-        session.RunAll({lcsLoadConfiguration});
+        // The factory settings repair corrupted parameters: the error is
+        // checked once the configuration has been read back.
+        session.RunAll({tcDefaults});
         SaveWorkFile(file);
         PrintOut(MainForm_FinalDefaultsStr + QLatin1Char('\n'));
         WarnOfErrorState();
@@ -495,7 +443,7 @@ int RunOutput(const QStringList &AArgs)
             throw TFailure{ExitUsage, E.Message()};
         }
         TSession session(arguments);
-        session.RunAll({lcsOutputSet});
+        session.RunAll({tcOutputSet});
         PrintOut(MainForm_FinalOutputSetStr + QLatin1Char('\n'));
         return int(ExitOk);
     });
@@ -509,7 +457,7 @@ int RunAuto(const QStringList &AArgs)
                                    0, false, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
-        session.RunAll({lcsAutoMode});
+        session.RunAll({tcAutoMode});
         PrintOut(MainForm_FinalAutoModeStr + QLatin1Char('\n'));
         return int(ExitOk);
     });
@@ -531,39 +479,52 @@ int RunPv(const QStringList &AArgs)
                                    0, true, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
-        session.RunAll({lcsLoadConfiguration});
-        const QString unit = Configuration->InputMeasureUnit();
-        const bool keepGoing = Configuration->SuppressInDataAcquisition->IsSetYes();
-
-        QTextStream out(stdout);
-        if (arguments.Csv)
-            out << CsvLine(ReadingCsvColumns);
-        int status = ExitOk;
-        for (qint64 reading = 0; !arguments.Count || reading < *arguments.Count; ++reading) {
-            const TSession::TRunResult read = session.Run(lcsPV);
-            if (read == TSession::rrStopped)
-                break;
-            const QString time = ReadingTimeText(QDateTime::currentDateTime());
-            if (read != TSession::rrDone) {
-                Configuration->ProcessValue->ClearValue();
-                PrintError(session.Message());
-                // A lost line fails every reading at once: going on would
-                // only repeat its message at full speed.
-                if (read == TSession::rrLineFailed || !keepGoing) {
-                    status = ExitFailed;
-                    break;
-                }
-                continue;
-            }
-            const QString value = Configuration->ProcessValue->Value();
-            if (arguments.Csv)
-                out << CsvLine({time, value, unit});
-            else
-                out << time << "  " << value << ' ' << unit << '\n';
-            out.flush();
-            if (out.status() != QTextStream::Ok)
-                break; // nobody reads the readings any more (velmorctl pv ... | head -2)
-        }
-        return status;
+        TTransmitterOperations &operations = session.Operations();
+        QString unit;
+        bool polling = false;
+        qint64 readings = 0;
+        // The configuration is read first (polling without a reading does),
+        // then the process value until enough readings were taken, nobody
+        // reads them any more (velmorctl pv ... | head -2) or a signal came
+        // while the output was full.
+        QObject::connect(&operations, &TTransmitterOperations::KindStarted, &operations,
+                         [&](TTransmitterConfigurationState AKind) {
+                             if (AKind != lcsPV || polling)
+                                 return;
+                             polling = true;
+                             unit = Configuration->InputMeasureUnit();
+                             if (arguments.Csv)
+                                 WriteOut(CsvLine(ReadingCsvColumns)); // a failure shows at the first reading
+                         });
+        QObject::connect(&operations, &TTransmitterOperations::KindFinished, &operations,
+                         [&](TTransmitterConfigurationState AKind, bool ASucceed) {
+                             if (AKind != lcsPV)
+                                 return;
+                             ++readings;
+                             const QString time = ReadingTimeText(QDateTime::currentDateTime());
+                             bool more = !arguments.Count || readings < *arguments.Count;
+                             if (!ASucceed) {
+                                 PrintError(operations.FailureMessage());
+                             } else {
+                                 const QString value = Configuration->ProcessValue->Value();
+                                 more = WriteOut(arguments.Csv ? CsvLine({time, value, unit})
+                                                               : time + QLatin1String("  ") + value
+                                                                     + QLatin1Char(' ') + unit + QLatin1Char('\n'))
+                                        && more;
+                             }
+                             if (!more)
+                                 operations.Withdraw(tcPV);
+                         });
+        // A reading is no setting: polling starts from the configuration.
+        Configuration->ProcessValue->ClearValue();
+        const TChainEnd end = session.Run({tcPV});
+        // A failed reading was told when it failed; an interrupted polling
+        // ends as asked.
+        const bool polled = operations.ProcessType() == lcsPV;
+        if (polled && end == ceFailed)
+            return int(ExitFailed);
+        if (!polled || end != ceStopped)
+            session.Check(end);
+        return int(ExitOk);
     });
 }

@@ -9,6 +9,7 @@
 // Each command lives in a source file of its own.
 static const std::vector<Command> Commands = {
     {"ports", "ports [--dos-names]     the serial ports present, as the program names them", RunPorts},
+    {"find", "find [--csv]            look for a transmitter on every port, at both speeds", RunFind},
     {"new", "new [--force] FILE      write a work file holding the creation defaults", RunNew},
     {"show", "show FILE               load a work file and print its lines", RunShow},
     {"download", "download FILE           read the transmitter's configuration into a work file", RunDownload},

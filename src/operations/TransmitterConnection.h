@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CommunicationProcess.h"
+#include "ComPort.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The serial line, the answer timer and the communication process that the
+// transmitter operations run on. The line is the connection's own port
+// unless another one is handed in (tests hand in an in-memory line).
+class TTransmitterConnection : public QObject {
+    Q_OBJECT
+public:
+    TTransmitterConnection();
+    ~TTransmitterConnection() override;
+    TTransmitterConnection(const TTransmitterConnection &) = delete;
+    TTransmitterConnection &operator=(const TTransmitterConnection &) = delete;
+
+    TSerialLine *Line() const { return FLine; }
+    // Not owned; nullptr goes back to the own port.
+    void SetLine(TSerialLine *ALine);
+    // The answer time-out (ResponseTimeoutMs) lent to the process.
+    QTimer *AnswerTimer() { return &FAnswerTimer; }
+
+    // How the line is set up and opened before a chain. The default takes
+    // port and speed from the configuration ("Communication Port", "Baud
+    // Rate") and raises with a message the technician can act on.
+    using TOpener = std::function<void(TSerialLine &ALine)>;
+    void SetOpener(TOpener AnOpener) { FOpener = std::move(AnOpener); }
+    void Open();
+    void Close();
+    // Where the frame exchanger writes its trace; none switches it off.
+    void SetConsole(TFrameExchanger::TConsole AConsole) { FConsole = std::move(AConsole); }
+
+    // The process of the running chain, none between chains.
+    TTransmitterConfiguration *Process() const { return FProcess.get(); }
+    TTransmitterConfiguration *CreateProcess(const TFinishEvent &AnOnFinish);
+    void DestroyProcess() { FProcess.reset(); }
+
+signals:
+    // The line is about to open: the port and speed choices lock.
+    void LineOpening();
+    // The line closed, or failed to open: the choices unlock.
+    void LineClosed();
+
+private:
+    void Hook(TSerialLine *ALine, bool AHooked);
+    void OpenConfiguredPort();
+
+    TComPort FOwnPort;
+    TSerialLine *FLine = &FOwnPort;
+    QTimer FAnswerTimer;
+    TOpener FOpener;
+    TFrameExchanger::TConsole FConsole;
+    std::unique_ptr<TTransmitterConfiguration> FProcess;
+};
