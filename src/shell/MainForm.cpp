@@ -418,11 +418,11 @@ void TMainForm::UpdateLanguage()
 // language not known leaves them as they are.
 void TMainForm::TPrivate::SelectToolkitLanguage()
 {
-    const QString Language = Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString();
-    if (Language != LanguageID[0] && Language != LanguageID[1])
+    const QString selected = Configuration->Language->IsSetValue() ? Configuration->Language->Value() : QString();
+    if (selected != LanguageID[0] && selected != LanguageID[1])
         return;
     QCoreApplication::removeTranslator(&ToolkitTexts);
-    if (Language == LanguageID[1] &&
+    if (selected == LanguageID[1] &&
         ToolkitTexts.load(QStringLiteral("qtbase_bg"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&ToolkitTexts);
 }

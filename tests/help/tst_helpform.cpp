@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Page(const QByteArray &ATitle, const QByteArray &ABody)
@@ -227,7 +229,7 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd" << "index.html";
         QTest::newRow("other site") << "http://example.invalid/" << "index.html";
         QTest::newRow("other scheme") << "javascript:alert(1)" << "index.html";
-        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + ".example.invalid/"
+        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + u".example.invalid/"_s
                                          << "index.html";
         QTest::newRow("maker's site") << QStringLiteral(VELMOR_WEBSITE) << QStringLiteral(VELMOR_WEBSITE);
     }
@@ -367,11 +369,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("options"); // left, top, width, height
         QTest::addColumn<bool>("placed");
-        QTest::newRow("all four") << QStringList{"50", "60", "480", "320"} << true;
-        QTest::newRow("blanks around") << QStringList{" 50", "60 ", "480", "320"} << true;
-        QTest::newRow("height missing") << QStringList{"50", "60", "480", ""} << false;
-        QTest::newRow("not a number") << QStringList{"50", "6O", "480", "320"} << false;
-        QTest::newRow("fraction") << QStringList{"50", "60", "480.5", "320"} << false;
+        QTest::newRow("all four") << QStringList{u"50"_s, u"60"_s, u"480"_s, u"320"_s} << true;
+        QTest::newRow("blanks around") << QStringList{u" 50"_s, u"60 "_s, u"480"_s, u"320"_s} << true;
+        QTest::newRow("height missing") << QStringList{u"50"_s, u"60"_s, u"480"_s, u""_s} << false;
+        QTest::newRow("not a number") << QStringList{u"50"_s, u"6O"_s, u"480"_s, u"320"_s} << false;
+        QTest::newRow("fraction") << QStringList{u"50"_s, u"60"_s, u"480.5"_s, u"320"_s} << false;
     }
 
     void sizeOptions()

@@ -586,8 +586,8 @@ private Q_SLOTS:
         f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
 
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
-        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join(u'\n')));
         QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(14, QStringLiteral("p.v")));
         // The first failed reading cleared the value; the first one answered
         // after the silence brought it back.

@@ -77,7 +77,7 @@ private Q_SLOTS:
 
         f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
         f.CheckIdleAndClosed();
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
         f.Form->Command(ciSaveToTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalSaveStr);
         f.CheckIdleAndClosed();
         const QStringList program = f.Simulator.Requests();
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         f.Form->findChild<QAction *>(action)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         const QString expected = CatalogueText(finalText, language == QLatin1String("bulgarian") ? 1 : 0);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + expected);
@@ -258,8 +258,8 @@ private Q_SLOTS:
         QCOMPARE(f.Simulator.Command(fault), QByteArray("ok"));
         QVERIFY(f.WaitForMore(pv, 12));
         QVERIFY(f.Form->Command(ciPV)->isChecked());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
-        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join(u'\n')));
         // No second configuration read: after the first reading only readings.
         const QStringList polled = f.Simulator.Requests();
         QVERIFY(!polled.mid(polled.indexOf(pv)).contains(LoadLines().first()));

@@ -111,9 +111,9 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("kind");
-        for (const QString &Language : {QStringLiteral("english"), QStringLiteral("bulgarian")}) {
+        for (const QString &language : {QStringLiteral("english"), QStringLiteral("bulgarian")}) {
             const auto Row = [&](const char *AName, TChildFormKind AKind) {
-                QTest::addRow("%s %s", qPrintable(Language), AName) << Language << int(AKind);
+                QTest::addRow("%s %s", qPrintable(language), AName) << language << int(AKind);
             };
             Row("configuration", cfConfiguration);
             Row("calibration", cfOutputCalibration);

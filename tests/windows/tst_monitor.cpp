@@ -280,7 +280,7 @@ private slots:
         Configuration->ProcessValue->SetValue(QStringLiteral("50"));
         const auto shownLamps = [&] {
             int count = 0;
-            for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression("Image$")))
+            for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression(QStringLiteral("Image$"))))
                 count += !lamp->isHidden();
             return count;
         };

@@ -339,13 +339,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     // the two windows side by side.
     TChildForm *configurationAtWork = S.Open(cfConfiguration, M.Command(ciConfigurationForm));
     TChildForm *monitorAtWork = S.Open(cfMonitor, M.Command(ciMonitorForm));
-    if (auto *monitor = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
+    if (auto *form = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
         {
             const QSignalBlocker blocker(M.Command(ciPV));
             M.Command(ciPV)->setChecked(true);
         }
-        monitor->UpdateContent();
-        monitor->UpdatePV();
+        form->UpdateContent();
+        form->UpdatePV();
     }
     if (configurationAtWork && monitorAtWork) {
         configurationAtWork->move(6, 6);
