@@ -44,11 +44,13 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults download help new output ports pv show upload"
-expect "velmorctl d" "defaults download"
+expect "velmorctl " "--help --version auto defaults diff download help new output ports pv show upload"
+expect "velmorctl d" "defaults diff download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
-expect "velmorctl upload plant.trs --" "--baud --help --port --trace"
+expect "velmorctl upload plant.trs --" "--backup --baud --help --only-changed --port --trace"
+expect "velmorctl diff plant.trs --" "--against --baud --csv --help --port --trace"
+expect "velmorctl diff plant.trs --against " "OLD.TRS plant.trs sub"
 expect "velmorctl pv plant.trs --c" "--count --csv"
 expect "velmorctl ports --" "--dos-names --help"
 expect "velmorctl new --" "--force --help"

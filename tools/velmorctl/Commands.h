@@ -37,3 +37,4 @@ int RunDefaults(const QStringList &AArgs);
 int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
 int RunPv(const QStringList &AArgs);
+int RunDiff(const QStringList &AArgs);
