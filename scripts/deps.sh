@@ -19,6 +19,9 @@ PACKAGES=(
   libxcb1-dev
   # the help's GIF pictures (scripts/make-help-pictures.sh)
   imagemagick
+  # the certificates' and reports' PDF files read back as text and pictures
+  # by their tests (pdftotext, pdffonts, pdftoppm)
+  poppler-utils
   # the Debian package (scripts/package.sh): its dependencies read from the
   # binaries, its icons drawn from the SVG, its checks; the manual pages and
   # completion the package installs, looked up and tried as a user would

@@ -115,6 +115,7 @@ void TFrameExchanger::ClearBuffers()
 {
     FComPort->DiscardInput();
     FBufferString.clear();
+    FReceived.clear();
 }
 
 const QByteArray &TFrameExchanger::OutputLine() const
@@ -136,6 +137,7 @@ void TFrameExchanger::ComPortRxFlag(QObject *)
     Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: ") + LineText(Bytes));
     if (FPause.isActive())
         return; // the write throws it away anyway
+    FReceived += Bytes;
     switch (FState) {
     case fesIdle:
     case fesTimeout:
@@ -187,6 +189,10 @@ void TFrameExchanger::TimerTimer()
     StopTimer();
     if (FPause.isActive())
         return; // the answer time-out runs from the write on
+    // Bytes without a line end are never announced: noise from a line at
+    // the wrong speed waits here, and belongs to what the line showed.
+    if (FComPort && FComPort->Connected())
+        FReceived += FComPort->ReadStr(FComPort->InputCount());
     switch (FState) {
     case fesHardwareEcho:
         FState = fesHardwareEchoTimeout;

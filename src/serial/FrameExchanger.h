@@ -68,6 +68,11 @@ public:
     // The answer without its CR LF; only valid in fesCompleted.
     const QByteArray &OutputLine() const;
     bool HardwareEcho() const { return FHardwareEcho; }
+    // The bytes of the last request or probe as they went out (with CR LF),
+    // and every byte that came back since: echo, answer, noise. What the
+    // line showed when an exchange failed.
+    const QByteArray &Sent() const { return FInputString; }
+    const QByteArray &Received() const { return FReceived; }
     // Why the line failed in the last exchange; empty when it did not.
     const QString &LineError() const { return FLineError; }
 
@@ -99,6 +104,7 @@ private:
     QPointer<TSerialLine> FComPort;
     QPointer<QTimer> FTimer;
     QByteArray FBufferString;
+    QByteArray FReceived;
     QByteArray FInputString;
     QByteArray FInputLine;
     QByteArray FOutputLine;

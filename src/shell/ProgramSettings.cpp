@@ -8,12 +8,6 @@ const QString PollingIntervalKey = QStringLiteral("PV Polling Interval");
 
 } // namespace
 
-QSettings ProgramSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
-                     QStringLiteral("Velmor"));
-}
-
 int PollingInterval()
 {
     bool isNumber = false;

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QSettings>
+#include "SettingsFile.h"
 
 #include <array>
-
-// The program's own settings, kept per user apart from any work file
-// (~/.config/Velmor/Velmor.conf): what belongs to this computer and this
-// person rather than to a transmitter.
-QSettings ProgramSettings();
 
 // The rates at which the process value can be polled: the time from the start
 // of one reading to the start of the next, in ms. 0 reads flat out, the next

@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults diff download help new output ports pv show upload"
+expect "velmorctl " "--help --version auto defaults diff download find help new output ports pv report show upload"
 expect "velmorctl d" "defaults diff download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
@@ -53,6 +53,7 @@ expect "velmorctl diff plant.trs --" "--against --baud --csv --help --port --tra
 expect "velmorctl diff plant.trs --against " "OLD.TRS plant.trs sub"
 expect "velmorctl pv plant.trs --c" "--count --csv"
 expect "velmorctl ports --" "--dos-names --help"
+expect "velmorctl find --" "--csv --help --port"
 expect "velmorctl new --" "--force --help"
 expect "velmorctl download plant.trs --baud " "1200 9600"
 # The machine's own serial ports come too: the bare names velmorctl gives.
@@ -62,7 +63,11 @@ expect "velmorctl pv plant.trs --port " "$ports"
 expect "velmorctl pv plant.trs --port com7" "COM7"
 expect "velmorctl pv plant.trs --port $work/dev/tty" "$work/dev/ttyUSB0 $work/dev/ttyUSB1"
 expect "velmorctl show " "OLD.TRS plant.trs sub"
+expect "velmorctl report plant.trs --" "--help --output --tag"
+expect "velmorctl report plant.trs -o " "sub"
 expect "velmorctl ports " ""
+expect "velmorctl find " ""
+expect "velmorctl find --port com7" "COM7"
 expect "velmorctl bogus " ""
 
 ((failures == 0))

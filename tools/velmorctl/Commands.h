@@ -9,6 +9,9 @@ struct Command {
     const char *Name;
     const char *Synopsis; // one line for the overview of --help
     int (*Run)(const QStringList &AArgs);
+    // Documents need fonts, and with them a QGuiApplication (on the offscreen
+    // platform unless another is asked for: the tool shows no window).
+    bool NeedsGui = false;
 };
 
 enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
@@ -20,6 +23,9 @@ void PrintOut(const QString &AText);
 
 // velmorctl ports (PortCommands.cpp).
 int RunPorts(const QStringList &AArgs);
+
+// velmorctl find (FindCommand.cpp).
+int RunFind(const QStringList &AArgs);
 
 // Selects the language a work file asks for, so that the messages about it
 // are in that language; the global Configuration must exist
@@ -38,3 +44,6 @@ int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
 int RunPv(const QStringList &AArgs);
 int RunDiff(const QStringList &AArgs);
+
+// velmorctl report (ReportCommands.cpp).
+int RunReport(const QStringList &AArgs);

@@ -10,6 +10,7 @@
 #include "ReadingCsv.h"
 #include "Resources.h"
 #include "SerialPortList.h"
+#include "StopSignals.h"
 #include "TextTools.h"
 #include "TransmitterOperations.h"
 
@@ -25,9 +26,10 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
+#include <cerrno>
+#include <climits>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -143,61 +145,6 @@ bool IsComName(const QString &APort)
         return false;
     }
 }
-
-volatile std::sig_atomic_t Stopped = 0;
-int StopPipe[2] = {-1, -1};
-
-void RequestStop(int)
-{
-    Stopped = 1;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = ::write(StopPipe[1], &byte, 1);
-}
-
-// While it exists, Ctrl+C and SIGTERM end the command through its normal
-// path, and a closed standard output (a pipe whose reader ended) makes
-// writing fail instead of killing the process. Either way the port is
-// closed and the settings it had before are restored: a port left as the
-// command had set it may keep the next program from opening it.
-class TStopSignals {
-public:
-    TStopSignals()
-    {
-        Stopped = 0;
-        if (::pipe2(StopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            StopPipe[0] = StopPipe[1] = -1;
-        struct sigaction stop {};
-        stop.sa_handler = RequestStop;
-        stop.sa_flags = SA_RESTART;
-        sigemptyset(&stop.sa_mask);
-        sigaction(SIGINT, &stop, &FOldInt);
-        sigaction(SIGTERM, &stop, &FOldTerm);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &FOldPipe);
-    }
-
-    ~TStopSignals()
-    {
-        sigaction(SIGINT, &FOldInt, nullptr);
-        sigaction(SIGTERM, &FOldTerm, nullptr);
-        sigaction(SIGPIPE, &FOldPipe, nullptr);
-        for (int &fd : StopPipe) {
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
-        }
-    }
-
-    static bool IsStopped() { return Stopped != 0; }
-    // Readable once a stop was asked for.
-    static int WakeFd() { return StopPipe[0]; }
-
-private:
-    struct sigaction FOldInt {};
-    struct sigaction FOldTerm {};
-    struct sigaction FOldPipe {};
-};
 
 // The transmitter operations on the line the arguments name: the program's
 // own chain, with the same queries, repetitions and time-outs. The check-sum
@@ -316,6 +263,33 @@ private:
     QList<TTransmitterCommand> FNext;
     TChainEnd FEnd = ceCompleted;
 };
+
+// Writes AText to standard output; false once a stop was asked for or the
+// output is closed. A write blocked on a full pipe (its reader stopped
+// reading) would restart after a signal and wait until the pipe drains, so
+// it waits in poll() on standard output and the stop pipe together and writes
+// only what a writable pipe takes without blocking (PIPE_BUF at a time).
+bool WriteOut(const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    for (qsizetype done = 0; done < bytes.size();) {
+        if (TStopSignals::IsStopped()) // its wake-up byte may have been taken already
+            return false;
+        pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {TStopSignals::WakeFd(), POLLIN, 0}};
+        if (::poll(fds, TStopSignals::WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            return false;
+        if (TStopSignals::IsStopped())
+            return false;
+        if (!(fds[0].revents & (POLLOUT | POLLERR | POLLHUP)))
+            continue;
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.constData() + done,
+                                        size_t(std::min<qsizetype>(bytes.size() - done, PIPE_BUF)));
+        if (written < 0 && errno != EINTR && errno != EAGAIN)
+            return false; // nobody reads the output any more (velmorctl pv ... | head -2)
+        done += std::max<ssize_t>(written, 0);
+    }
+    return true;
+}
 
 int Fail(const TFailure &AFailure)
 {
@@ -658,13 +632,13 @@ int RunPv(const QStringList &AArgs)
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
         TTransmitterOperations &operations = session.Operations();
-        QTextStream out(stdout);
         QString unit;
         bool polling = false;
         qint64 readings = 0;
         // The configuration is read first (polling without a reading does),
-        // then the process value until enough readings were taken or nobody
-        // reads them any more (velmorctl pv ... | head -2).
+        // then the process value until enough readings were taken, nobody
+        // reads them any more (velmorctl pv ... | head -2) or a signal came
+        // while the output was full.
         QObject::connect(&operations, &TTransmitterOperations::KindStarted, &operations,
                          [&](TTransmitterConfigurationState AKind) {
                              if (AKind != lcsPV || polling)
@@ -672,7 +646,7 @@ int RunPv(const QStringList &AArgs)
                              polling = true;
                              unit = Configuration->InputMeasureUnit();
                              if (arguments.Csv)
-                                 out << CsvLine(ReadingCsvColumns);
+                                 WriteOut(CsvLine(ReadingCsvColumns)); // a failure shows at the first reading
                          });
         QObject::connect(&operations, &TTransmitterOperations::KindFinished, &operations,
                          [&](TTransmitterConfigurationState AKind, bool ASucceed) {
@@ -685,12 +659,10 @@ int RunPv(const QStringList &AArgs)
                                  PrintError(operations.FailureMessage());
                              } else {
                                  const QString value = Configuration->ProcessValue->Value();
-                                 if (arguments.Csv)
-                                     out << CsvLine({time, value, unit});
-                                 else
-                                     out << time << "  " << value << ' ' << unit << '\n';
-                                 out.flush();
-                                 more = more && out.status() == QTextStream::Ok;
+                                 more = WriteOut(arguments.Csv ? CsvLine({time, value, unit})
+                                                               : time + QLatin1String("  ") + value
+                                                                     + QLatin1Char(' ') + unit + QLatin1Char('\n'))
+                                        && more;
                              }
                              if (!more)
                                  operations.Withdraw(tcPV);

@@ -3,12 +3,16 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 // Each command lives in a source file of its own.
 static const std::vector<Command> Commands = {
     {"ports", "ports [--dos-names]     the serial ports present, as the program names them", RunPorts},
+    {"find", "find [--csv]            look for a transmitter on every port, at both speeds", RunFind},
     {"new", "new [--force] FILE      write a work file holding the creation defaults", RunNew},
     {"show", "show FILE               load a work file and print its lines", RunShow},
     {"download", "download FILE           read the transmitter's configuration into a work file", RunDownload},
@@ -18,6 +22,7 @@ static const std::vector<Command> Commands = {
     {"auto", "auto FILE               return the output to automatic mode", RunAuto},
     {"pv", "pv FILE [--count N]     poll the process value", RunPv},
     {"diff", "diff FILE [--against F] the differences between the transmitter (or F) and a work file", RunDiff},
+    {"report", "report FILE -o PDF      the work file's configuration as a PDF document", RunReport, true},
 };
 
 void PrintError(const QString &AMessage)
@@ -44,7 +49,16 @@ static void Usage(QTextStream &AOut)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The command decides which application object it needs, before there
+    // is one to parse the arguments.
+    const bool needsGui = argc > 1 && std::any_of(Commands.begin(), Commands.end(), [argv](const Command &c) {
+                              return c.NeedsGui && qstrcmp(argv[1], c.Name) == 0;
+                          });
+    if (needsGui && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application = needsGui ? std::make_unique<QGuiApplication>(argc, argv)
+                                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("velmorctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
 

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,6 +108,8 @@ private slots:
     void stoppedCommandsRestoreThePort_data();
     void stoppedCommandsRestoreThePort();
     void pvEndsWhenItsOutputIsClosed();
+    void pvStopsWhileItsOutputIsFull_data();
+    void pvStopsWhileItsOutputIsFull();
     void wrongSpeedFails();
     void specialFilesAreRefused();
     void traceOnStandardError();
@@ -453,6 +456,62 @@ void TestTransmitterCommands::pvEndsWhenItsOutputIsClosed()
     QVERIFY(shell.waitForFinished(TSimulatorProcess::GiveUpMs));
     QCOMPARE(shell.readAllStandardOutput().count('\n'), 2);
     QCOMPARE(shell.exitCode(), 0); // 141 when killed by SIGPIPE
+}
+
+// A reader that stops reading fills the pipe and leaves pv blocked in its
+// write: a signal still ends it at once, through its normal path.
+void TestTransmitterCommands::pvStopsWhileItsOutputIsFull_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestTransmitterCommands::pvStopsWhileItsOutputIsFull()
+{
+    QFETCH(int, signal);
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    WriteFile(QStringLiteral("full.trs"), "Baud Rate = 9600 bps\r\n");
+    const QString fifo = QDir::current().absoluteFilePath(QStringLiteral("full.fifo"));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    // Opened for reading and never read; a pipe of two pages fills after a
+    // few hundred readings.
+    const int reader = ::open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const int page = int(::sysconf(_SC_PAGESIZE));
+    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 2 * page);
+    QVERIFY(capacity > page);
+    QProcess pv;
+    pv.setStandardOutputFile(fifo);
+    pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", "full.trs", "--port", sim.Path()});
+    QVERIFY(pv.waitForStarted());
+    // The pipe's last page is in use, and pv asks the simulator for no
+    // further readings: it waits for the pipe.
+    const auto queued = [reader] {
+        int bytes = 0;
+        return ::ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(queued() > capacity - page, 120000);
+    qsizetype requests = -1;
+    const auto requestsStopped = [&] {
+        QTest::qWait(1000);
+        const qsizetype now = sim.Requests().size();
+        return std::exchange(requests, now) == now;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(requestsStopped(), 120000);
+    QCOMPARE(::kill(pid_t(pv.processId()), signal), 0);
+    const bool ended = pv.waitForFinished(TSimulatorProcess::GiveUpMs);
+    if (!ended) {
+        pv.kill();
+        pv.waitForFinished();
+    }
+    ::close(reader);
+    QVERIFY2(ended, "pv went on waiting for its reader");
+    QCOMPARE(pv.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pv.exitCode(), 0);
+    QCOMPARE(pv.readAllStandardError(), QByteArray());
 }
 
 // A line at another speed than the transmitter's carries only noise: the

@@ -1,0 +1,7 @@
+#include "SettingsFile.h"
+
+QSettings ProgramSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
+                     QStringLiteral("Velmor"));
+}

@@ -1,0 +1,198 @@
+// The port probe end to end: several simulated transmitters at once, each on
+// a pseudo-terminal of its own and linked as a COM port, as a technician's
+// machine has several adapters.
+#include "ComPort.h"
+#include "PortLinks.h"
+#include "PortProbe.h"
+#include "Resources.h"
+#include "Pty.h"
+#include "SimulatorProcess.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TProbeOutcome)
+
+namespace {
+
+// The rows of one port, as "speed outcome".
+using TRowsByPort = QMap<QString, QStringList>;
+
+QString RowText(const TProbeRow &ARow)
+{
+    return QStringLiteral("%1 %2").arg(ARow.BaudRate).arg(ProbeOutcomeText(ARow.Outcome));
+}
+
+// A link comN to APath in the port links folder: the port list shows APath as COMN.
+bool Link(const QString &APath, int ANumber)
+{
+    const QString link = PortLinkFolder() + QStringLiteral("/com%1").arg(ANumber);
+    QFile::remove(link);
+    return QDir().mkpath(PortLinkFolder()) && QFile::link(APath, link);
+}
+
+// Raw settings on the slave, held open as a device that stays connected:
+// what the probe must leave as it found.
+struct THeldPty {
+    TPty Pty;
+    int Held = -1;
+    termios Before{};
+
+    THeldPty()
+    {
+        Held = ::open(Pty.Slave().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (Held < 0)
+            return;
+        tcgetattr(Held, &Before);
+        cfmakeraw(&Before);
+        tcsetattr(Held, TCSANOW, &Before);
+        tcgetattr(Held, &Before);
+    }
+    ~THeldPty()
+    {
+        if (Held >= 0)
+            ::close(Held);
+    }
+    bool AsFound() const
+    {
+        termios now{};
+        return tcgetattr(Held, &now) == 0 && now.c_iflag == Before.c_iflag && now.c_cflag == Before.c_cflag
+            && now.c_lflag == Before.c_lflag && now.c_oflag == Before.c_oflag
+            && cfgetospeed(&now) == cfgetospeed(&Before) && now.c_cc[VMIN] == Before.c_cc[VMIN];
+    }
+};
+
+// Whether the port can be opened, as the program opens it, right now: no
+// probe holds it.
+bool Free(const QString &APort)
+{
+    TComPort line;
+    line.SetPort(APort);
+    try {
+        line.SetConnected(true);
+    } catch (const Exception &) {
+        return false;
+    }
+    line.SetConnected(false);
+    return true;
+}
+
+} // namespace
+
+class TestPortProbe : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SelectLanguage(LanguageID[0]); }
+
+    // Every kind of line at once: the table's rows per port, in speed order,
+    // and the answer's input type.
+    void scanOfEveryKindOfLine()
+    {
+        TSimulatorProcess at9600({"--baud", "9600", "--as", "COM41"});
+        TSimulatorProcess at1200({"--baud", "1200", "--as", "COM42"});
+        TSimulatorProcess echoing({"--baud", "9600", "--echo", "--as", "COM43"});
+        TSimulatorProcess silent({"--baud", "9600", "--as", "COM44"});
+        TSimulatorProcess garbling({"--baud", "9600", "--as", "COM45"});
+        for (TSimulatorProcess *sim : {&at9600, &at1200, &echoing, &silent, &garbling})
+            QVERIFY(!sim->Path().isEmpty());
+        QCOMPARE(silent.Command("silent always"), QByteArray("ok"));
+        QCOMPARE(garbling.Command("garbage always"), QByteArray("ok"));
+        QVERIFY(Link(QStringLiteral("/dev/velmor-unplugged-adapter"), 46));
+
+        QList<TProbePort> ports;
+        for (int number = 41; number <= 46; ++number)
+            ports.append({QStringLiteral("COM%1").arg(number), QString()});
+        TRowsByPort rows;
+        QString inputType;
+        bool done = false;
+        TPortScan scan(
+            ports,
+            [&](const TProbeRow &ARow) {
+                QVERIFY(!done);
+                rows[ARow.Port.Name] << RowText(ARow);
+                if (ARow.Answered())
+                    inputType = ARow.Detail;
+            },
+            [&] { done = true; });
+        scan.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QVERIFY(!scan.Running());
+
+        const TRowsByPort expected{
+            {QStringLiteral("COM41"), {QStringLiteral("9600 answered")}},
+            {QStringLiteral("COM42"), {QStringLiteral("9600 garbled"), QStringLiteral("1200 answered")}},
+            {QStringLiteral("COM43"), {QStringLiteral("9600 answered with echo")}},
+            {QStringLiteral("COM44"), {QStringLiteral("9600 silent"), QStringLiteral("1200 silent")}},
+            {QStringLiteral("COM45"), {QStringLiteral("9600 garbled"), QStringLiteral("1200 garbled")}},
+            {QStringLiteral("COM46"), {QStringLiteral("0 vanished")}},
+        };
+        QCOMPARE(rows, expected);
+        QCOMPARE(inputType, QStringLiteral("pt100")); // by its symbol: no configuration names it here
+        // Readings only: the echo probe and the input type, nothing written.
+        for (TSimulatorProcess *sim : {&at9600, &at1200, &echoing, &silent, &garbling}) {
+            const QStringList requests = WithoutRepeats(sim->Requests());
+            for (const QString &request : requests)
+                QVERIFY2(request == QStringLiteral("inp") || request == QStringLiteral("нещо грешно"),
+                         qPrintable(requests.join(QLatin1Char('|'))));
+        }
+        for (int number = 41; number <= 45; ++number)
+            QVERIFY2(Free(QStringLiteral("COM%1").arg(number)), qPrintable(QString::number(number)));
+    }
+
+    // A port another program holds is reported busy and not disturbed.
+    void busyPort()
+    {
+        TSimulatorProcess sim({"--baud", "0"});
+        QVERIFY(!sim.Path().isEmpty());
+        TComPort other;
+        other.SetPort(sim.Path());
+        other.SetConnected(true);
+        QList<TProbeRow> rows;
+        bool done = false;
+        TPortScan scan({{sim.Path(), QString()}}, [&](const TProbeRow &ARow) { rows << ARow; }, [&] { done = true; });
+        scan.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].Outcome, TProbeOutcome::Busy);
+        QCOMPARE(rows[0].BaudRate, 0);
+        QVERIFY(other.Connected());
+        QCOMPARE(sim.Requests(), QStringList());
+    }
+
+    // Cancel in the middle of the scan: every port is closed at once, with
+    // the settings it had, and nothing more is reported.
+    void cancelClosesEveryPort()
+    {
+        TSimulatorProcess silent({"--baud", "9600", "--as", "COM47"});
+        QVERIFY(!silent.Path().isEmpty());
+        QCOMPARE(silent.Command("silent always"), QByteArray("ok"));
+        THeldPty held;
+        QVERIFY(held.Held >= 0);
+        int rows = 0;
+        bool done = false;
+        TPortScan scan({{QStringLiteral("COM47"), QString()}, {held.Pty.Slave(), QString()}},
+                       [&](const TProbeRow &) { ++rows; }, [&] { done = true; });
+        scan.Start();
+        QVERIFY(scan.Running());
+        // The echo probe reached the line: the port is open and waits.
+        QByteArray probe;
+        QTRY_VERIFY_WITH_TIMEOUT((probe += held.Pty.Read(13 - probe.size(), 0)).size() == 13,
+                                 TSimulatorProcess::GiveUpMs);
+        scan.Cancel();
+        QVERIFY(!scan.Running());
+        QVERIFY(held.AsFound());
+        QVERIFY(Free(QStringLiteral("COM47")));
+        QVERIFY(Free(held.Pty.Slave()));
+        // Longer than a probe's answer time-out: nothing follows the cancel.
+        QTest::qWait(3 * ResponseTimeoutMs);
+        QCOMPARE(rows, 0);
+        QVERIFY(!done);
+        QVERIFY(held.AsFound());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortProbe)
+#include "tst_portprobe.moc"
