@@ -98,8 +98,7 @@ private:
 
 } // namespace
 
-std::optional<TValueSet> ReadTransmitterSnapshot(TConfiguration &AConfiguration, TTransmitterOperations &AOperations,
-                                                 const TChainRunner &ARun)
+std::optional<TValueSet> ReadTransmitterSnapshot(TConfiguration &AConfiguration, const TChainRunner &ARun)
 {
     TValueGuard guard(AConfiguration);
     {

@@ -69,8 +69,7 @@ using TChainRunner = std::function<bool(std::initializer_list<TTransmitterComman
 // (a complete value set: the work configuration's options and everything
 // else, with the transmitter's values). The work configuration keeps its
 // values and its modified state. None when the read failed.
-std::optional<TValueSet> ReadTransmitterSnapshot(TConfiguration &AConfiguration, TTransmitterOperations &AOperations,
-                                                 const TChainRunner &ARun);
+std::optional<TValueSet> ReadTransmitterSnapshot(TConfiguration &AConfiguration, const TChainRunner &ARun);
 
 // Where the as-found copy of the transmitter's configuration goes:
 // AFolder/<work file name>-<UTC yyyyMMdd-HHmmss>.trs.

@@ -72,7 +72,7 @@ struct TFixture {
         };
     }
 
-    std::optional<TValueSet> Read() { return ReadTransmitterSnapshot(*Configuration, Operations, Runner()); }
+    std::optional<TValueSet> Read() { return ReadTransmitterSnapshot(*Configuration, Runner()); }
 };
 
 QStringList Symbols(const QList<TParameter *> &AParameters)

@@ -378,8 +378,7 @@ TChainRunner Runner(TSession &ASession, QString &AFailure)
 TValueSet ReadSnapshot(TSession &ASession, int AStatus)
 {
     QString failure;
-    const std::optional<TValueSet> snapshot =
-        ReadTransmitterSnapshot(*Configuration, ASession.Operations(), Runner(ASession, failure));
+    const std::optional<TValueSet> snapshot = ReadTransmitterSnapshot(*Configuration, Runner(ASession, failure));
     if (!snapshot)
         throw TFailure{AStatus, FormatText(OperationsCompare_ReadFailedStr, {failure})};
     return *snapshot;
