@@ -75,21 +75,21 @@ void PollingCpu()
     }
     TConfigurationModule module;
     TMainForm form;
-    form.SetChildFormFactory(cfMonitor, [] { return new TMonitorForm; });
+    form.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
     Configuration->CheckNewerVersionEnabled->ClearValue();
     Configuration->ComPort->SetValue(QStringLiteral("COM9"));
     Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
     Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
     Configuration->SuppressInDataAcquisition->SetYes();
     form.show();
-    form.MonitorFormAction->trigger();
+    form.Command(ciMonitorForm)->trigger();
     auto *monitor = static_cast<TMonitorForm *>(form.MonitorForm());
     monitor->SetTrendShown(true);
-    form.PVAction->trigger();
+    form.Command(ciPV)->trigger();
     // Past the configuration download and the transmitter's start.
     if (!QTest::qWaitFor([] { return Configuration->ProcessValue->IsSetValue(); }, 20000)) {
         std::printf("polling flat out: no reading within 20 s, nothing measured\n");
-        form.PVAction->trigger();
+        form.Command(ciPV)->trigger();
         return;
     }
     const int before = monitor->Trend().Statistics(0, QDateTime::currentMSecsSinceEpoch() + 1000).Count;
@@ -103,7 +103,7 @@ void PollingCpu()
     std::printf("polling flat out at 9600 bit/s, trend shown: %.1f readings/s, CPU %.1f %% of one core "
                 "(goal < 15 %%)\n",
                 readings / seconds, 100 * used / seconds);
-    form.PVAction->trigger();
+    form.Command(ciPV)->trigger();
     QTest::qWait(500);
 }
 

@@ -13,6 +13,9 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libgl-dev libcpp-httplib-dev
   # the toolkit's own texts (standard buttons, file dialogs) in Bulgarian
   qt6-translations-l10n
+  # the device register: this computer's SQLite file and a plant's shared
+  # PostgreSQL server (whose server programs the tests start themselves)
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   # fonts with Cyrillic glyphs, a display for the program and for screenshots
   fonts-dejavu-core xvfb xauth
   # the start-up benchmark watches windows appear on the X display

@@ -9,15 +9,18 @@
 #include "OptionsForm.h"
 #include "OutputCalibrationForm.h"
 #include "Resources.h"
+#include "ShellContext.h"
 #include "ShellDialogs.h"
 #include "VersionChecker.h"
 
 void RegisterWorkingWindows(TMainForm &AMainForm)
 {
-    AMainForm.SetChildFormFactory(cfConfiguration, [] { return new TConfigurationForm; });
-    AMainForm.SetChildFormFactory(cfOutputCalibration, [] { return new TOutputCalibrationForm; });
-    AMainForm.SetChildFormFactory(cfOptions, [] { return new TOptionsForm; });
-    AMainForm.SetChildFormFactory(cfMonitor, [] { return new TMonitorForm; });
+    AMainForm.SetChildFormFactory(cfConfiguration,
+                                  [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
+    AMainForm.SetChildFormFactory(cfOutputCalibration,
+                                  [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
+    AMainForm.SetChildFormFactory(cfOptions, [](const TShellContext &AContext) { return new TOptionsForm(AContext); });
+    AMainForm.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
 
     // The help: its documents follow the language, its server runs from now
     // to the end of the main window, the window (with the embedded browser)
@@ -32,7 +35,8 @@ void RegisterWorkingWindows(TMainForm &AMainForm)
         // The program goes on without its own pages; the web site remains.
         Dialogs().ShowError(Error.Message());
     }
-    AMainForm.SetChildFormFactory(cfHelp, LoadHelpForm);
+    // The help window still reaches the main window through the global.
+    AMainForm.SetChildFormFactory(cfHelp, [](const TShellContext &) { return LoadHelpForm(); });
     AMainForm.SetVersionCheckerFactory([](TMainForm &AForm) -> QObject * {
         auto *Checker = new TVersionChecker(QStringLiteral(VELMOR_VERSION),
                                             QUrl(QStringLiteral(VELMOR_WEBSITE "admin/velmor.xml")));

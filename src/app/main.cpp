@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
+#include "RegisterWindow.h"
 #include "WorkingWindows.h"
 
 #include <QCommandLineParser>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
         TApplication::setWindowIcon(ApplicationIcon());
         TMainForm Form;
         RegisterWorkingWindows(Form);
+        RegisterDeviceRegister(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

@@ -103,19 +103,19 @@ void THelpForm::CreateControls()
     GoForwardAction->setEnabled(false);
 
     if (MainForm)
-        ToolBar->addAction(MainForm->HelpFormUpdateAction);
+        ToolBar->addAction(MainForm->Command(ciHelpFormUpdate));
     ToolBar->addSeparator();
     ToolBar->addActions({GoBackAction, GoForwardAction, GoHomeAction, HelpAction});
     ToolBar->addSeparator();
     ToolBar->addAction(DefBrowserAction);
     ToolBar->addSeparator();
     if (MainForm)
-        ToolBar->addAction(MainForm->SaveToFileAction);
+        ToolBar->addAction(MainForm->Command(ciSaveToFile));
     ToolBar->addSeparator();
     ToolBar->addAction(MaximizeAction);
     ToolBar->addSeparator();
     if (MainForm)
-        ToolBar->addAction(MainForm->FormExitAction);
+        ToolBar->addAction(MainForm->Command(ciFormExit));
     layout->addWidget(ToolBar);
 
     ChooseBrowserLanguage();

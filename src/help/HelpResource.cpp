@@ -41,7 +41,9 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/images/layout/body-background.gif", "/images/layout/left-navigation-updates-link.gif",
     "/images/layout/top-navigation-program-description.gif",
     "/images/layout/top-navigation-transmitter-description.gif", "/images/layout/velmor-help.gif",
-    "/images/layout/velmor-logo.png"};
+    "/images/layout/velmor-logo.png",
+    // the device register
+    "/register.html", "/images/content/register_w.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

@@ -1,8 +1,11 @@
 #include "ReadingCsv.h"
 
+#include <QRegularExpression>
+
 QString CsvField(const QString &AText)
 {
-    if (!AText.contains(QLatin1Char(',')) && !AText.contains(QLatin1Char('"')))
+    static const QRegularExpression NeedsQuotes(QStringLiteral("[,\"\r\n]"));
+    if (!AText.contains(NeedsQuotes))
         return AText;
     return QLatin1Char('"') + QString(AText).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }

@@ -13,7 +13,7 @@
 inline const QStringList ReadingCsvColumns{QStringLiteral("time"), QStringLiteral("value"), QStringLiteral("unit")};
 
 // A field as it goes into a line: quoted, with its quotes doubled, when it
-// holds a comma or a quote.
+// holds a comma, a quote or a line break (a message of several lines).
 QString CsvField(const QString &AText);
 // The fields, each as CsvField makes it, joined by commas and ended by a line
 // feed.

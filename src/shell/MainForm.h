@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ChildForm.h"
+#include "ChildFormHost.h"
+#include "Commands.h"
 
 #include <QMainWindow>
 #include <functional>
 
 class QAction;
 class QMdiArea;
-class QMenu;
 class QProgressBar;
 class QTimer;
 class TSerialLine;
@@ -17,10 +18,8 @@ class TBatchCommunicationProcess;
 enum TCheckModifiedState { cmsFileChange, cmsLoadFromTransmitter, cmsExit };
 
 class TMainForm;
+class TShellContext;
 
-// Creates one working window; the application registers one per kind, so
-// that the shell opens the windows without depending on them.
-using TChildFormFactory = std::function<TChildForm *()>;
 // Starts a background version check; the returned object belongs to the main
 // window, which deletes it to abandon the check. The checker reports a newer
 // version through TMainForm::NewVersionFound.
@@ -29,9 +28,10 @@ using TVersionCheckerFactory = std::function<QObject *(TMainForm &AMainForm)>;
 // The main window: the multi-document frame with the shared command list,
 // menus, tool bar and status bar, owner of the working windows.
 //
-// This header is the contract the working windows build on: the public
-// actions, the child-window callbacks, and the services below. (The main
-// window's own workings are private to it.)
+// This header is the contract the working windows build on: the commands by
+// id, the child-window callbacks, and the services below. (The main window's
+// own workings are private to it, and its parts are units of their own:
+// Commands, WindowArrangement, Startup, PortMenu, ProfilesMenu, ChildFormHost.)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     // --- Wiring by the application -------------------------------------
     void SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory);
     void SetVersionCheckerFactory(TVersionCheckerFactory AFactory);
+    // The command of a window that is not part of the work file (the device
+    // register), placed in the Windows menu after the working windows.
+    void AddWindowsMenuAction(QAction *AnAction);
     // The local help server's address, "http://127.0.0.1:PORT/".
     void SetHelpWebsiteAddressHeader(const QString &AHeader);
     QString HelpWebsiteAddressHeader() const;
@@ -50,21 +53,13 @@ public:
     // of the remembered one.
     void SetStartFile(const QString &AFileName);
 
-    // --- The command list (shared with the working windows' tool bars) ---
-    QAction *NewFileAction, *OpenFileAction, *SaveToFileAction, *SaveAsAction, *SaveCopyAction;
-    QAction *LoadTransmitterDefaultsAction, *LoadFromTransmitterAction, *SaveToTransmitterAction,
-        *LoadOutputCalibrationFromTransmitterAction, *OutputCalibrateAction, *OutputSetAction, *AutoModeAction,
-        *PVAction, *SaveAnalogOutputMinAction, *SaveAnalogOutputMaxAction;
-    QAction *OutputBurstModeAction, *CalibrateFormUpdateAction, *ConfigurationFormUpdateAction,
-        *HelpFormUpdateAction;
-    QAction *ConfigurationFormAction, *OutputCalibrationFormAction, *MonitorFormAction, *OptionsFormAction,
-        *HelpFormAction;
-    QAction *HelpConfigurationAction, *HelpOutputCalibrationAction, *HelpOptionsAction, *HelpMonitorAction;
-    QAction *CascadeAction, *TileAction, *RefreshAllAction, *FormExitAction, *ApplicationExitAction;
-
+    // --- The commands (shared with the working windows' tool bars) -------
+    QAction *Command(TCommandId AnId) const;
     // The commands of one category ("File", "Communication", ...), in the
     // order of the command list.
     QList<QAction *> Actions(const QString &ACategory) const;
+    // What the window factories hand to the working windows.
+    const TShellContext &Context() const;
 
     QMdiArea *MdiArea() const;
 
@@ -93,10 +88,6 @@ public:
     // The options window reports a changed option / a new language choice.
     void OptionsFormChange();
     void OptionsFormLanguageChange();
-    // The profile menus (the options window keeps one of its own).
-    void CreateProfilesMenu(QMenu *AMenu);
-    void DestroyProfilesMenu(QMenu *AMenu);
-    void ProfilesMenuCheck(QMenu *AMenu);
     // True while an operation holds the serial port open; the port and speed
     // choices are locked meanwhile (ComPortLockChanged tells when it turns).
     bool ComPortLocked() const;
@@ -143,6 +134,9 @@ public:
 
 signals:
     void ComPortLockChanged(bool ALocked);
+    // The selected language's texts are applied (windows outside the work
+    // file follow with theirs).
+    void ResourcesUpdated();
 
 protected:
     // The one-time start-up work runs at the first show unless the

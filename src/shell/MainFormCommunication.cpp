@@ -20,22 +20,22 @@ namespace {
 // The Communication commands in the order their pending requests are served
 // (the order of TTransmitterCommand), each with the request it makes.
 struct TCommunicationCommand {
-    QAction *TMainForm::*Action;
+    TCommandId Action;
     void (TBatchCommunicationProcess::*Request)();
 };
 
 const TCommunicationCommand CommunicationCommands[] = {
-    {&TMainForm::LoadTransmitterDefaultsAction, &TBatchCommunicationProcess::TransmitterDefaults},
-    {&TMainForm::LoadFromTransmitterAction, &TBatchCommunicationProcess::LoadFromTransmitter},
-    {&TMainForm::SaveToTransmitterAction, &TBatchCommunicationProcess::SaveToTransmitter},
-    {&TMainForm::LoadOutputCalibrationFromTransmitterAction,
+    {ciLoadTransmitterDefaults, &TBatchCommunicationProcess::TransmitterDefaults},
+    {ciLoadFromTransmitter, &TBatchCommunicationProcess::LoadFromTransmitter},
+    {ciSaveToTransmitter, &TBatchCommunicationProcess::SaveToTransmitter},
+    {ciLoadOutputCalibrationFromTransmitter,
      &TBatchCommunicationProcess::LoadTransmitterOutputCalibration},
-    {&TMainForm::OutputCalibrateAction, &TBatchCommunicationProcess::CalibrateTransmitterOutput},
-    {&TMainForm::SaveAnalogOutputMinAction, &TBatchCommunicationProcess::SaveAnalogOutputMin},
-    {&TMainForm::SaveAnalogOutputMaxAction, &TBatchCommunicationProcess::SaveAnalogOutputMax},
-    {&TMainForm::OutputSetAction, &TBatchCommunicationProcess::SetTransmitterOutput},
-    {&TMainForm::AutoModeAction, &TBatchCommunicationProcess::SetTransmitterAutoMode},
-    {&TMainForm::PVAction, &TBatchCommunicationProcess::PV},
+    {ciOutputCalibrate, &TBatchCommunicationProcess::CalibrateTransmitterOutput},
+    {ciSaveAnalogOutputMin, &TBatchCommunicationProcess::SaveAnalogOutputMin},
+    {ciSaveAnalogOutputMax, &TBatchCommunicationProcess::SaveAnalogOutputMax},
+    {ciOutputSet, &TBatchCommunicationProcess::SetTransmitterOutput},
+    {ciAutoMode, &TBatchCommunicationProcess::SetTransmitterAutoMode},
+    {ciPV, &TBatchCommunicationProcess::PV},
 };
 static_assert(std::size(CommunicationCommands) == TransmitterCommandCount);
 
@@ -71,7 +71,7 @@ void TMainForm::CreateBatchCommunicationProcess()
     // one of these emits toggled exactly once, so nothing runs twice, and a
     // command never sits checked without running or being pending in view.
     for (const TCommunicationCommand &command : CommunicationCommands) {
-        QAction *action = this->*command.Action;
+        QAction *action = Command(command.Action);
         connect(action, &QAction::toggled, this, [this, action] {
             // The working windows, going with the main window, turn polling off
             // after the operations have gone.
@@ -79,13 +79,13 @@ void TMainForm::CreateBatchCommunicationProcess()
                 ShowingErrors([this, action] { CommunicationActionExecute(action); });
         });
     }
-    connect(OutputBurstModeAction, &QAction::toggled, this,
+    connect(Command(ciOutputBurstMode), &QAction::toggled, this,
             [this] { ShowingErrors([this] { OutputBurstModeActionExecute(); }); });
     // The check marks show the queue: a command taken by the chain, or
     // dropped with it, is unchecked.
     connect(&operations, &TTransmitterOperations::PendingChanged, this,
             [this](TTransmitterCommand ACommand, bool APending) {
-                (this->*CommunicationCommands[ACommand].Action)->setChecked(APending);
+                Command(CommunicationCommands[ACommand].Action)->setChecked(APending);
             });
     connect(&operations, &TTransmitterOperations::PendingDropped, this, [this] {
         if (MonitorForm())
@@ -118,21 +118,21 @@ void TMainForm::CommunicationActionExecute(QAction *ASender)
 {
     const auto command = std::find_if(std::begin(CommunicationCommands), std::end(CommunicationCommands),
                                       [this, ASender](const TCommunicationCommand &ACommand) {
-                                          return this->*ACommand.Action == ASender;
+                                          return Command(ACommand.Action) == ASender;
                                       });
     if (!ASender->isChecked()) {
         FBatchCommunicationProcess->Operations().Withdraw(
             TTransmitterCommand(std::distance(std::begin(CommunicationCommands), command)));
-        if (ASender == PVAction && MonitorForm())
+        if (ASender == Command(ciPV) && MonitorForm())
             MonitorForm()->UpdateContent();
         return;
     }
     // Polling shows its readings in the monitor window and ends with it: it
     // opens the window, and without one (none in this program) nothing polls.
-    if (ASender == PVAction && !MonitorForm()) {
+    if (ASender == Command(ciPV) && !MonitorForm()) {
         d->OpenChildForm(cfMonitor);
         if (!MonitorForm()) {
-            PVAction->setChecked(false);
+            Command(ciPV)->setChecked(false);
             return;
         }
     }
@@ -143,10 +143,10 @@ void TMainForm::CommunicationActionExecute(QAction *ASender)
 void TMainForm::OutputBurstModeActionExecute()
 {
     TOutputCalibrationFormBase *form = OutputCalibrationForm();
-    const bool wanted = OutputBurstModeAction->isChecked();
+    const bool wanted = Command(ciOutputBurstMode)->isChecked();
     if (!form) {
         if (wanted) {
-            OutputBurstModeAction->setChecked(false);
+            Command(ciOutputBurstMode)->setChecked(false);
             throw Exception(QStringLiteral("Calibration form is not existed."));
         }
         return;
@@ -158,33 +158,33 @@ void TMainForm::OutputBurstModeActionExecute()
         form->SetState(fsNormal);
     // The check mark follows the window's state, whatever turned it.
     {
-        const QSignalBlocker blocker(OutputBurstModeAction);
-        OutputBurstModeAction->setChecked(form->State() == fsBurst);
+        const QSignalBlocker blocker(Command(ciOutputBurstMode));
+        Command(ciOutputBurstMode)->setChecked(form->State() == fsBurst);
     }
     if (wanted && state == fsNormal)
-        RequestCommand(OutputSetAction);
+        RequestCommand(Command(ciOutputSet));
 }
 
 void TMainForm::OutputCalibrationSetValueChanged()
 {
     // In manual mode every new set value goes to the transmitter at once.
-    if (OutputBurstModeAction->isChecked())
-        RequestCommand(OutputSetAction);
+    if (Command(ciOutputBurstMode)->isChecked())
+        RequestCommand(Command(ciOutputSet));
 }
 
 void TMainForm::OutputCalibrationMinEditChange()
 {
-    RequestCommand(SaveAnalogOutputMinAction);
+    RequestCommand(Command(ciSaveAnalogOutputMin));
 }
 
 void TMainForm::OutputCalibrationMaxEditChange()
 {
-    RequestCommand(SaveAnalogOutputMaxAction);
+    RequestCommand(Command(ciSaveAnalogOutputMax));
 }
 
 void TMainForm::OutputCalibrationFormCalibrationState(bool AValue)
 {
-    OutputCalibrateAction->setEnabled(AValue);
+    Command(ciOutputCalibrate)->setEnabled(AValue);
 }
 
 void TMainForm::OutputConfigurationFormStateChange()
@@ -193,7 +193,7 @@ void TMainForm::OutputConfigurationFormStateChange()
     if (!form)
         return;
     const TOutputCalibrationFormState state = form->State();
-    OutputSetAction->setEnabled(state != fsInitial);
-    OutputBurstModeAction->setEnabled(state != fsInitial);
-    OutputBurstModeAction->setChecked(state == fsBurst);
+    Command(ciOutputSet)->setEnabled(state != fsInitial);
+    Command(ciOutputBurstMode)->setEnabled(state != fsInitial);
+    Command(ciOutputBurstMode)->setChecked(state == fsBurst);
 }

@@ -154,8 +154,8 @@ bool TMainForm::TPrivate::LeaveManualMode()
     // the chain does, and the program closes when it has (a failure is
     // shown and keeps the program open).
     CloseAfterAutoMode = true;
-    q->PVAction->setChecked(false);
-    q->AutoModeAction->setChecked(true);
+    Command(ciPV)->setChecked(false);
+    Command(ciAutoMode)->setChecked(true);
     if (!q->BatchCommunicationProcess()->IsActive())
         CloseAfterAutoMode = false;
     return false;

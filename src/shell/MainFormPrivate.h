@@ -3,31 +3,32 @@
 // The main window's own workings, shared by its source files.
 
 #include "MainForm.h"
+#include "ShellContext.h"
+#include "Startup.h"
 
-#include <QLockFile>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
-#include <array>
-#include <memory>
+#include <optional>
 
 class QLabel;
 class QToolBar;
 class TStatusPanel;
 class TStringParameter;
 
-// The file a copy of the program locks while it runs; the first copy holds it.
-QString InstanceLockFileName();
-// The work file remembered from the last run ("Work File"), and remembering one.
-QString RememberedWorkFile();
-void RememberWorkFile(const QString &AFileName);
-
 struct TMainForm::TPrivate {
-    explicit TPrivate(TMainForm *AMainForm) : q(AMainForm) {}
+    explicit TPrivate(TMainForm *AMainForm)
+        : q(AMainForm), MdiArea(new QMdiArea(AMainForm)), Commands(AMainForm), Context(Commands),
+          ChildForms(MdiArea, Context)
+    {
+    }
 
     TMainForm *q;
-    QMdiArea *MdiArea = nullptr;
+    QMdiArea *MdiArea;
+    TCommands Commands;
+    TShellContext Context;
+    TChildFormHost ChildForms;
     QMenu *FileMenu = nullptr;
     QMenu *ConfigurationMenu = nullptr;
     QMenu *ProfilesMenu = nullptr;
@@ -48,23 +49,30 @@ struct TMainForm::TPrivate {
     // Quitting waits for the output's return to automatic mode.
     bool CloseAfterAutoMode = false;
 
-    std::array<TChildForm *, ChildFormKindCount> Forms{};
-    std::array<TChildFormFactory, ChildFormKindCount> Factories;
     TVersionCheckerFactory VersionCheckerFactory;
     QObject *VersionChecker = nullptr;
     QString HelpWebsiteAddressHeader;
 
     bool Grabbing = false;
     bool ApplicationActivated = false;
+    // Whether the loaded work file gave the main window's placement.
+    bool SavedPlacement = false;
+    // Until the main window is first activated the window system is still
+    // placing it: where it puts the window of a work file without a saved
+    // placement is where the file stands (KeepSystemPlacement).
+    bool PlacementSettled = false;
     QString StartFile;
-    std::unique_ptr<QLockFile> InstanceLock;
+    TInstanceLock InstanceLock;
     // Where the file dialogs start without a work folder, and the name they
     // propose.
     QString LastFolder;
     QString LastFileName = QStringLiteral("conf_ini.trs");
 
+    QAction *Command(TCommandId AnId) const { return Commands.Action(AnId); }
+    TChildForm *Form(TChildFormKind AKind) const { return ChildForms.Form(AKind); }
+
     // Construction
-    void CreateActions();
+    void ConnectCommands();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
@@ -74,6 +82,7 @@ struct TMainForm::TPrivate {
     void ApplicationActivate();
     void ApplicationStartMessage();
 
+    void KeepSystemPlacement();
     void UpdateCaption();
     void ShowOutputMode();
     // Asked before quitting while the output is in manual mode: false keeps
@@ -85,7 +94,6 @@ struct TMainForm::TPrivate {
     void ShowMissingPort();
     void ComPortBeforeOpen();
     void ComPortAfterClose();
-    void ConfigurationMenuClick();
     void RebuildPortsMenu();
     void PortMenuClick(const QString &APortName);
     void ConfigurationModifiedChange();
@@ -102,8 +110,10 @@ struct TMainForm::TPrivate {
     void Cascade();
     // The windows to arrange (visible, not minimized), in normal state.
     QList<QMdiSubWindow *> ArrangedWindows(QMdiArea::WindowOrder AnOrder) const;
-    void OpenChildForm(TChildFormKind AKind);
-    void HelpActionExecute(QAction *ASender);
+    void OpenChildForm(TChildFormKind AKind) { ChildForms.Open(AKind); }
+    void HelpActionExecute(TCommandId AnId);
+    // F1: the help on the active window's page.
+    void ShowContextHelp();
     void UpdateChildForm(TChildFormKind AKind, const char *AMissingText);
 
     // File commands (MainFormFiles.cpp). ASender: started by the user, so the
@@ -118,19 +128,5 @@ struct TMainForm::TPrivate {
     QString ChooseSaveFile();
 };
 
-// A working window to tile: its size, whether that is fixed, and the least
-// width at which a resizable one is usable.
-struct TTilePiece {
-    QSize Size;
-    bool Fixed;
-    int MinimumWidth;
-};
-// The places of the tiled windows in an area of AnArea, by index.
-QList<QRect> TileRects(const QList<TTilePiece> &APieces, const QSize &AnArea);
-// APlace moved, and shrunk where it is larger, to lie wholly inside AnArea.
-QRect FitOnScreen(const QRect &APlace, const QRect &AnArea);
 // A window's open flag option.
 TStringParameter *ChildFormOpenOption(TChildFormKind AKind);
-// The command's hint: the part before "|" is the tool tip, the part after it
-// the status-bar text; without "|" both are the whole hint.
-void SetActionHint(QAction *AnAction, const QString &AHint);

@@ -1,5 +1,7 @@
 #include "ProgramSettings.h"
 
+#include "UserSettings.h"
+
 #include <algorithm>
 
 namespace {

@@ -6,6 +6,7 @@
 #include "DigitalEdit.h"
 #include "FormRules.h"
 #include "MainForm.h"
+#include "ShellContext.h"
 #include "Resources.h"
 #include "ToolWindow.h"
 
@@ -85,8 +86,9 @@ void FillList(QComboBox *ACombo, const TSymbolicParameter *AParameter)
 
 } // namespace
 
-TConfigurationForm::TConfigurationForm()
-    : TChildForm(cfConfiguration, Configuration->ConfigurationFormLeft, Configuration->ConfigurationFormTop)
+TConfigurationForm::TConfigurationForm(const TShellContext &AContext)
+    : TChildForm(cfConfiguration, Configuration->ConfigurationFormLeft, Configuration->ConfigurationFormTop),
+      FContext(AContext)
 {
     setObjectName(QStringLiteral("ConfigurationForm"));
     setWindowIcon(ActionIcon(6));
@@ -107,10 +109,9 @@ void TConfigurationForm::CreateControls()
 {
     FContent = NewFormContent("ConfigurationFormContent", FormStyle);
     ToolBar = NewToolBar(FContent);
-    if (MainForm)
-        AddActions(ToolBar, {MainForm->ConfigurationFormUpdateAction, nullptr, MainForm->LoadFromTransmitterAction,
-                             MainForm->SaveToTransmitterAction, nullptr, MainForm->SaveToFileAction, nullptr,
-                             MainForm->HelpConfigurationAction, nullptr, MainForm->FormExitAction});
+    AddActions(ToolBar, {FContext.Command(ciConfigurationFormUpdate), nullptr, FContext.Command(ciLoadFromTransmitter),
+                         FContext.Command(ciSaveToTransmitter), nullptr, FContext.Command(ciSaveToFile), nullptr,
+                         FContext.Command(ciHelpConfiguration), nullptr, FContext.Command(ciFormExit)});
 
     AnalogOutputConfigurationGroupBox = NewGroup("AnalogOutputConfigurationGroupBox", FContent);
     AnalogOutputConfigurationComboBox = NewList("AnalogOutputConfigurationComboBox", AnalogOutputConfigurationGroupBox);

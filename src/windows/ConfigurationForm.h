@@ -2,6 +2,7 @@
 
 #include "ChildForm.h"
 
+class TShellContext;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -26,7 +27,7 @@ class TDigitalEdit;
 class TConfigurationForm : public TChildForm {
     Q_OBJECT
 public:
-    TConfigurationForm();
+    explicit TConfigurationForm(const TShellContext &AContext);
     ~TConfigurationForm() override;
 
     void UpdateContent() override;
@@ -38,6 +39,8 @@ public:
     bool IsModified() const;
 
 private:
+    // The program's commands and services this window uses.
+    const TShellContext &FContext;
     void CreateControls();
     // The signal type selected in the input list.
     const TAnalogSignal &SelectedInput() const;

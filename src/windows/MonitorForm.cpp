@@ -4,7 +4,7 @@
 #include "Configuration.h"
 #include "DisplayViews.h"
 #include "Exception.h"
-#include "MainForm.h"
+#include "ShellContext.h"
 #include "MonitorValues.h"
 #include "ProgramSettings.h"
 #include "ReadingCsv.h"
@@ -46,9 +46,9 @@ QString OutputUnit()
     return unit->IsSetValue() ? unit->Value() : QString();
 }
 
-bool Polling()
+bool Polling(const TShellContext &AContext)
 {
-    return MainForm && MainForm->PVAction->isChecked();
+    return AContext.Command(ciPV)->isChecked();
 }
 
 // Program settings of the trend: whether it is shown, the window's size while
@@ -103,8 +103,8 @@ template <class TWrite> void WriteChosenFile(const QString &AFilter, const QStri
 
 } // namespace
 
-TMonitorForm::TMonitorForm()
-    : TMonitorFormBase(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop),
+TMonitorForm::TMonitorForm(const TShellContext &AContext)
+    : TMonitorFormBase(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop), FContext(AContext),
       FInputDisplay(SegmentPictures(qApp->devicePixelRatio())),
       FOutputDisplay(SegmentPictures(qApp->devicePixelRatio()))
 {
@@ -121,14 +121,12 @@ TMonitorForm::TMonitorForm()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (MainForm) {
-        ToolBar1->addAction(MainForm->PVAction);
-        ToolBar1->addAction(MainForm->AutoModeAction);
-        ToolBar1->addSeparator();
-        ToolBar1->addAction(MainForm->HelpMonitorAction);
-        ToolBar1->addSeparator();
-        ToolBar1->addAction(MainForm->FormExitAction);
-    }
+    ToolBar1->addAction(FContext.Command(ciPV));
+    ToolBar1->addAction(FContext.Command(ciAutoMode));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(FContext.Command(ciHelpMonitor));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(FContext.Command(ciFormExit));
 
     InputLabel = new QLabel(content);
     InputLabel->setObjectName(QStringLiteral("InputLabel"));
@@ -396,7 +394,7 @@ void TMonitorForm::UpdateResources()
 
 void TMonitorForm::UpdateContent()
 {
-    if (Polling()) {
+    if (Polling(FContext)) {
         InputLabel->setText(CaptionWithUnit(InputLabel->text(), InputUnit()));
         OutputLabel->setText(CaptionWithUnit(OutputLabel->text(), OutputUnit()));
         ShowPV();
@@ -505,7 +503,7 @@ void TMonitorForm::AddGap()
         return;
     const QDateTime now = QDateTime::currentDateTime();
     FTrend.AddGap(now.toMSecsSinceEpoch());
-    if (Polling())
+    if (Polling(FContext))
         Record({ReadingTimeText(now), QString(), InputUnit(), QString(), OutputUnit()});
     FTrendView->update();
     UpdateStatistics();
@@ -521,7 +519,8 @@ void TMonitorForm::Record(const QStringList &AFields)
         FRecordButton->setChecked(false);
         // Told once the reading is handled: polling goes on meanwhile.
         const QString message = FormatText(MonitorForm_RecordFailedStr, {FRecorder.FileName(), E.Message()});
-        QMetaObject::invokeMethod(this, [message] { Dialogs().ShowError(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, message] { FContext.Dialogs().ShowError(message); },
+                                  Qt::QueuedConnection);
     }
 }
 
@@ -537,7 +536,7 @@ void TMonitorForm::SetRecording(bool AOn)
     try {
         FRecorder.Start(fileName);
     } catch (const Exception &E) {
-        Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, E.Message()}));
+        FContext.Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, E.Message()}));
         return;
     }
     FRecordButton->setChecked(true);

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+class TShellContext;
 class QComboBox;
 class QLabel;
 class QSplitter;
@@ -34,7 +35,7 @@ class TTrendView;
 class TMonitorForm : public TMonitorFormBase {
     Q_OBJECT
 public:
-    TMonitorForm();
+    explicit TMonitorForm(const TShellContext &AContext);
     ~TMonitorForm() override;
 
     void UpdateContent() override;
@@ -66,6 +67,8 @@ protected:
     void resizeEvent(QResizeEvent *AnEvent) override;
 
 private:
+    // The program's commands and services this window uses.
+    const TShellContext &FContext;
     QWidget *CreateTrendPanel();
     // Every mode picture hidden, both displays dark.
     void ShowNothing();

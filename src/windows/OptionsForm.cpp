@@ -5,6 +5,8 @@
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
+#include "ProfilesMenu.h"
+#include "ShellContext.h"
 #include "Resources.h"
 #include "SerialPortList.h"
 #include "ShellDialogs.h"
@@ -161,8 +163,8 @@ QCheckBox *TOptionsForm::AddCheckBox(const char *AName, TStringParameter *TConfi
     return box;
 }
 
-TOptionsForm::TOptionsForm()
-    : TChildForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop)
+TOptionsForm::TOptionsForm(const TShellContext &AContext)
+    : TChildForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop), FContext(AContext)
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowIcon(ActionIcon(16));
@@ -180,17 +182,13 @@ TOptionsForm::TOptionsForm()
     ProfilesToolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ProfilesToolButton->setMenu(ProfilesPopupMenu);
     ProfilesToolButton->setPopupMode(QToolButton::InstantPopup);
-    if (MainForm) {
-        ToolBar->addAction(MainForm->SaveToFileAction);
-        ToolBar->addSeparator();
-        ToolBar->addWidget(ProfilesToolButton);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->HelpOptionsAction);
-        ToolBar->addSeparator();
-        ToolBar->addAction(MainForm->FormExitAction);
-    } else {
-        ToolBar->addWidget(ProfilesToolButton);
-    }
+    ToolBar->addAction(FContext.Command(ciSaveToFile));
+    ToolBar->addSeparator();
+    ToolBar->addWidget(ProfilesToolButton);
+    ToolBar->addSeparator();
+    ToolBar->addAction(FContext.Command(ciHelpOptions));
+    ToolBar->addSeparator();
+    ToolBar->addAction(FContext.Command(ciFormExit));
 
     const auto group = [content](const char *AName, QLayout *ALayout) {
         auto *box = new QGroupBox(content);
@@ -331,18 +329,16 @@ TOptionsForm::TOptionsForm()
         connect(this, &TOptionsForm::OptionsChanged, MainForm, &TMainForm::OptionsFormChange);
         connect(this, &TOptionsForm::LanguageChanged, MainForm, &TMainForm::OptionsFormLanguageChange);
         connect(MainForm, &TMainForm::ComPortLockChanged, this, &TOptionsForm::SetPortLocked);
-        connect(ProfilesPopupMenu, &QMenu::aboutToShow, MainForm,
-                [this] { MainForm->ProfilesMenuCheck(ProfilesPopupMenu); });
         SetPortLocked(MainForm->ComPortLocked());
-        MainForm->CreateProfilesMenu(ProfilesPopupMenu);
     }
+    connect(ProfilesPopupMenu, &QMenu::aboutToShow, this, [this] { ProfilesMenuCheck(ProfilesPopupMenu); });
+    CreateProfilesMenu(ProfilesPopupMenu);
     Created();
 }
 
 TOptionsForm::~TOptionsForm()
 {
-    if (MainForm)
-        MainForm->DestroyProfilesMenu(ProfilesPopupMenu);
+    DestroyProfilesMenu(ProfilesPopupMenu);
 }
 
 void TOptionsForm::UpdateResources()
@@ -431,12 +427,12 @@ void TOptionsForm::UpdateContent()
 void TOptionsForm::UpdatePortCombo()
 {
     TPortEntries entries;
-    SerialPortList.GetAvailablePorts(entries);
+    FContext.Ports().GetAvailablePorts(entries);
     QString selected;
     const TStringParameter *port = Configuration->ComPort;
     if (port->IsSetValue()) {
         try {
-            if (const TSerialPort *present = SerialPortList.GetPortByName(port->Value()))
+            if (const TSerialPort *present = FContext.Ports().GetPortByName(port->Value()))
                 selected = present->PortName();
         } catch (const ESerialPort &) {
             // Not a port name: nothing is selected.
@@ -498,7 +494,7 @@ void TOptionsForm::LanguageComboBoxChange()
 
 void TOptionsForm::WorkFolderButtonClick()
 {
-    const QString folder = Dialogs().ChooseFolder(OptionsForm_SelectWorkDirectory, WorkFolderEdit->text());
+    const QString folder = FContext.Dialogs().ChooseFolder(OptionsForm_SelectWorkDirectory, WorkFolderEdit->text());
     if (!folder.isEmpty())
         WorkFolderEdit->setText(folder);
     CheckBoxClick();

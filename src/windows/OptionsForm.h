@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <vector>
 
+class TShellContext;
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
@@ -60,7 +61,7 @@ private:
 class TOptionsForm : public TChildForm {
     Q_OBJECT
 public:
-    TOptionsForm();
+    explicit TOptionsForm(const TShellContext &AContext);
     ~TOptionsForm() override;
 
     void UpdateContent() override;
@@ -76,6 +77,8 @@ signals:
     void LanguageChanged();
 
 private:
+    // The program's commands and services this window uses.
+    const TShellContext &FContext;
     void CheckBoxClick();
     void UseDOSNamesCheckBoxClick();
     void LanguageComboBoxChange();

@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "FormRules.h"
 #include "MainForm.h"
+#include "ShellContext.h"
 #include "NumberText.h"
 #include "Resources.h"
 #include "TextTools.h"
@@ -97,9 +98,10 @@ void TTrackBar::paintEvent(QPaintEvent *AnEvent)
     style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
 }
 
-TOutputCalibrationForm::TOutputCalibrationForm()
+TOutputCalibrationForm::TOutputCalibrationForm(const TShellContext &AContext)
     : TOutputCalibrationFormBase(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
-                                 Configuration->OutputCalibrationFormTop)
+                                 Configuration->OutputCalibrationFormTop),
+      FContext(AContext)
 {
     setObjectName(QStringLiteral("OutputCalibrationForm"));
     setWindowIcon(ActionIcon(4));
@@ -127,12 +129,11 @@ void TOutputCalibrationForm::CreateControls()
 {
     FContent = NewFormContent("OutputCalibrationFormContent", FormStyle);
     ToolBar = NewToolBar(FContent);
-    if (MainForm)
-        AddActions(ToolBar, {MainForm->CalibrateFormUpdateAction, nullptr,
-                             MainForm->LoadOutputCalibrationFromTransmitterAction, MainForm->OutputSetAction,
-                             MainForm->OutputCalibrateAction, nullptr, MainForm->OutputBurstModeAction, nullptr,
-                             MainForm->SaveToFileAction, nullptr, MainForm->HelpOutputCalibrationAction, nullptr,
-                             MainForm->FormExitAction});
+    AddActions(ToolBar, {FContext.Command(ciCalibrateFormUpdate), nullptr,
+                         FContext.Command(ciLoadOutputCalibrationFromTransmitter), FContext.Command(ciOutputSet),
+                         FContext.Command(ciOutputCalibrate), nullptr, FContext.Command(ciOutputBurstMode), nullptr,
+                         FContext.Command(ciSaveToFile), nullptr, FContext.Command(ciHelpOutputCalibration), nullptr,
+                         FContext.Command(ciFormExit)});
 
     RangeGroupBox = NewGroup("RangeGroupBox", FContent);
     MeasureUnitEdit = new QLineEdit(QStringLiteral("mA"), RangeGroupBox);
@@ -576,12 +577,12 @@ void TOutputCalibrationForm::SetValueUpDownClick(bool AnUp)
 
 void TOutputCalibrationForm::SetValueEditEnter()
 {
-    if (!MainForm || !MainForm->OutputSetAction->isEnabled())
+    if (!FContext.Command(ciOutputSet)->isEnabled())
         return;
     // What is sent is what the edit shows: a typed value outside the range
     // becomes its nearer end first, as a step would make it.
     KeepInRange(SetValueEdit);
-    MainForm->OutputSetAction->trigger();
+    FContext.Command(ciOutputSet)->trigger();
 }
 
 void TOutputCalibrationForm::ReadValueUpDownClick(QLineEdit *AnEdit, bool AnUp)

@@ -4,6 +4,7 @@
 
 #include <QSlider>
 
+class TShellContext;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -43,7 +44,7 @@ private:
 class TOutputCalibrationForm : public TOutputCalibrationFormBase {
     Q_OBJECT
 public:
-    TOutputCalibrationForm();
+    explicit TOutputCalibrationForm(const TShellContext &AContext);
     ~TOutputCalibrationForm() override;
 
     void UpdateContent() override;
@@ -62,6 +63,8 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AnEvent) override;
 
 private:
+    // The program's commands and services this window uses.
+    const TShellContext &FContext;
     void CreateControls();
     // The permitted groups shown, the window fitted to them.
     void UpdateOptions();

@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Page(const QByteArray &ATitle, const QByteArray &ABody)
@@ -117,7 +119,7 @@ private slots:
         FHeader = FServer->HelpWebsiteAddressHeader();
         FMainForm = std::make_unique<TMainForm>();
         FMainForm->SetHelpWebsiteAddressHeader(FHeader);
-        FMainForm->SetChildFormFactory(cfHelp, [] { return new THelpForm; });
+        FMainForm->SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
         FMainForm->resize(1000, 700);
         FMainForm->show();
     }
@@ -154,13 +156,13 @@ private slots:
         form->close();
         QTRY_VERIFY(!Form());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://options.html"));
-        QVERIFY(FMainForm->HelpFormUpdateAction);
+        QVERIFY(FMainForm->Command(ciHelpFormUpdate));
     }
 
     // Without a stored location the window opens the local start page.
     void startPage()
     {
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(Form());
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
         QTRY_COMPARE(Form()->windowTitle(), QStringLiteral("Help - english start"));
@@ -215,7 +217,7 @@ private slots:
         form->close();
         QTRY_VERIFY(!Form());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), address);
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
     }
 
@@ -227,7 +229,7 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd" << "index.html";
         QTest::newRow("other site") << "http://example.invalid/" << "index.html";
         QTest::newRow("other scheme") << "javascript:alert(1)" << "index.html";
-        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + ".example.invalid/"
+        QTest::newRow("look-alike site") << QStringLiteral(VELMOR_WEBSITE).chopped(1) + u".example.invalid/"_s
                                          << "index.html";
         QTest::newRow("maker's site") << QStringLiteral(VELMOR_WEBSITE) << QStringLiteral(VELMOR_WEBSITE);
     }
@@ -237,7 +239,7 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, opened);
         Configuration->HelpFormWebBrowserLocation->SetValue(location);
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(Form());
         const QString address = opened.contains(QLatin1String("://")) ? opened : FHeader + opened;
         QTRY_COMPARE(Form()->WebBrowser->url().toString(), address);
@@ -264,7 +266,7 @@ private slots:
         QTRY_VERIFY(!form->GoForwardAction->isEnabled());
         QVERIFY(form->GoBackAction->isEnabled());
         // Back to the stored location, one more step to go back.
-        FMainForm->HelpFormUpdateAction->trigger();
+        FMainForm->Command(ciHelpFormUpdate)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
         QVERIFY(!form->GoForwardAction->isEnabled());
         form->GoBackAction->trigger();
@@ -367,11 +369,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("options"); // left, top, width, height
         QTest::addColumn<bool>("placed");
-        QTest::newRow("all four") << QStringList{"50", "60", "480", "320"} << true;
-        QTest::newRow("blanks around") << QStringList{" 50", "60 ", "480", "320"} << true;
-        QTest::newRow("height missing") << QStringList{"50", "60", "480", ""} << false;
-        QTest::newRow("not a number") << QStringList{"50", "6O", "480", "320"} << false;
-        QTest::newRow("fraction") << QStringList{"50", "60", "480.5", "320"} << false;
+        QTest::newRow("all four") << QStringList{u"50"_s, u"60"_s, u"480"_s, u"320"_s} << true;
+        QTest::newRow("blanks around") << QStringList{u" 50"_s, u"60 "_s, u"480"_s, u"320"_s} << true;
+        QTest::newRow("height missing") << QStringList{u"50"_s, u"60"_s, u"480"_s, u""_s} << false;
+        QTest::newRow("not a number") << QStringList{u"50"_s, u"6O"_s, u"480"_s, u"320"_s} << false;
+        QTest::newRow("fraction") << QStringList{u"50"_s, u"60"_s, u"480.5"_s, u"320"_s} << false;
     }
 
     void sizeOptions()
@@ -426,7 +428,7 @@ private slots:
         QVERIFY(WaitForPage(FHeader + QStringLiteral("index.html")));
 
         // The refresh command goes back to the stored location.
-        FMainForm->HelpFormUpdateAction->trigger();
+        FMainForm->Command(ciHelpFormUpdate)->trigger();
         QVERIFY(WaitForPage(FHeader + QStringLiteral("options.html")));
 
         form->GoHomeAction->trigger();

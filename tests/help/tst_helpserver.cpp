@@ -19,6 +19,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Documents that tell their language and path apart; the pages are large so
@@ -193,7 +195,8 @@ private slots:
         while (it.hasNext()) {
             const QString name = it.next().mid(root.size());
             const qsizetype slash = name.indexOf(u'/');
-            QVERIFY2(QStringList({"english", "bulgarian", "common"}).contains(name.left(slash)), qPrintable(name));
+            QVERIFY2(QStringList({u"english"_s, u"bulgarian"_s, u"common"_s}).contains(name.left(slash)),
+                     qPrintable(name));
             QVERIFY2(HelpResourceIndex(name.mid(slash).toStdString()) >= 0, qPrintable(name));
         }
     }
@@ -229,7 +232,7 @@ private slots:
         const QByteArray answer = RawExchange(Server.Port(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(StatusOf(answer), 404);
         QVERIFY2(answer.contains("Content-Type: text/html; charset=utf-8\r\n"), answer.constData());
-        QVERIFY2(answer.contains("<p>The requested URL " + shown + " was not found on this server.</p>"),
+        QVERIFY2(answer.contains(QByteArray("<p>The requested URL " + shown + " was not found on this server.</p>")),
                  answer.constData());
         QVERIFY(!answer.contains("<script"));
     }
@@ -296,7 +299,7 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         QCOMPARE(QByteArray::fromStdString(result->get_header_value("Content-Type")), type);
-        QCOMPARE(QByteArray::fromStdString(result->body), Document(EnglishFixture, path));
+        QCOMPARE(QByteArray::fromStdString(result->body), Document(EnglishFixture, path.constData()));
         QCOMPARE(THelpControl::DetrmineMimeType(path.toUpper().toStdString()), type.toStdString());
     }
 
@@ -479,7 +482,8 @@ private slots:
             const QByteArray document = Document(EnglishFixture, answer.Path);
             QVERIFY2(all.mid(at).startsWith("HTTP/1.1 200 OK\r\n"), answer.Path);
             const qsizetype end = all.indexOf("\r\n\r\n", at) + 4;
-            QVERIFY(all.mid(at, end - at).contains("Content-Length: " + QByteArray::number(document.size()) + "\r\n"));
+            QVERIFY(all.mid(at, end - at)
+                        .contains(QByteArray("Content-Length: " + QByteArray::number(document.size()) + "\r\n")));
             at = end;
             if (!answer.Head) {
                 QVERIFY2(all.mid(at, document.size()) == document, answer.Path);
@@ -499,7 +503,8 @@ private slots:
             ::shutdown(socket, SHUT_WR);
             const QList<QByteArray> answers = ReadAnswers(socket, 1);
             QCOMPARE(answers.size(), 1);
-            QVERIFY(answers.first().endsWith("\r\n\r\n" + Document(EnglishFixture, "/images/content/main_w.jpg")));
+            QVERIFY(answers.first().endsWith(
+                QByteArray("\r\n\r\n" + Document(EnglishFixture, "/images/content/main_w.jpg"))));
             QVERIFY(ClosedByServerWithin(socket, 10));
             ::close(socket);
         }
@@ -524,7 +529,7 @@ private slots:
             RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n" + range + "\r\n\r\n");
         const QByteArray page = Document(EnglishFixture, "/index.html");
         QCOMPARE(StatusOf(answer), 200);
-        QVERIFY(answer.endsWith("\r\n\r\n" + page));
+        QVERIFY(answer.endsWith(QByteArray("\r\n\r\n" + page)));
         QVERIFY(answer.size() < page.size() + 1024);
     }
 
@@ -598,8 +603,8 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("address");
         const QString header = QStringLiteral("http://127.0.0.1:23456/");
-        QTest::newRow("page") << "help://options.html" << header + "options.html";
-        QTest::newRow("picture") << "help://images/content/main_w.jpg" << header + "images/content/main_w.jpg";
+        QTest::newRow("page") << "help://options.html" << header + u"options.html"_s;
+        QTest::newRow("picture") << "help://images/content/main_w.jpg" << header + u"images/content/main_w.jpg"_s;
         QTest::newRow("start") << "help://" << header;
         QTest::newRow("web site") << "https://www.example.com/x.html" << "https://www.example.com/x.html";
         QTest::newRow("other port") << "http://127.0.0.1:23457/options.html"

@@ -64,7 +64,7 @@ private slots:
         server.ActivateHTTPServer();
         TMainForm form;
         form.SetHelpWebsiteAddressHeader(server.HelpWebsiteAddressHeader());
-        form.SetChildFormFactory(cfHelp, LoadHelpForm);
+        form.SetChildFormFactory(cfHelp, [](const TShellContext &) { return LoadHelpForm(); });
         form.show();
         QTest::qWait(300);
         QVERIFY(!BrowserLibraryMapped());

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList Lines(const TQuery &AQuery)
@@ -70,38 +72,40 @@ void TestTransmitterQueries::requestLines_data()
     QTest::addColumn<bool>("allOn");
     QTest::addColumn<QStringList>("lines");
 
-    const QStringList loadDefault{"inp", "pnt", "unit", "i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er", "error"};
+    const QStringList loadDefault{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s,
+                                  u"o.hi"_s, u"o.er"_s, u"error"_s};
     QTest::newRow("load, defaults") << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << false
                                     << loadDefault;
     QTest::newRow("load, all on")
         << Prepare(&TConfiguration::PrepareLoadTransmitterConfigurationQuery) << true
-        << QStringList{"out", "inp", "pnt", "unit", "i.lo", "i.hi", "i.cor", "grad", "f.b", "f.t",
-                       "o.lo", "o.hi", "o.er", "manual", "error"};
+        << QStringList{u"out"_s, u"inp"_s, u"pnt"_s, u"unit"_s, u"i.lo"_s, u"i.hi"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s,
+                       u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s, u"manual"_s, u"error"_s};
     QTest::newRow("change, defaults")
         << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << false
-        << QStringList{"inp pt100", "pnt 0", "unit c", "i.cor 0", "grad 0", "f.b 10", "f.t 30",
-                       "o.lo 0", "o.hi 400", "o.er low", "error"};
+        << QStringList{u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s, u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s,
+                       u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s, u"error"_s};
     QTest::newRow("change, all on")
         << Prepare(&TConfiguration::PrepareChangeTransmitterConfigurationQuery) << true
-        << QStringList{"out i.4.20", "inp pt100", "pnt 0", "unit c", "i.lo 0", "i.hi 100", "i.cor 0", "grad 0",
-                       "f.b 10", "f.t 30", "o.lo 0", "o.hi 400", "o.er low", "error"};
+        << QStringList{u"out i.4.20"_s, u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s, u"i.lo 0"_s, u"i.hi 100"_s,
+                       u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s,
+                       u"error"_s};
     QTest::newRow("auto mode") << Prepare(&TConfiguration::PrepareAutoModeTransmitterConfigurationQuery) << false
-                               << QStringList{"manual no"};
+                               << QStringList{u"manual no"_s};
     QTest::newRow("output properties")
         << Prepare(&TConfiguration::PrepareLoadOutputPropertiesTramsmitterConfigurationQuery) << false
-        << QStringList{"min", "max"};
-    QTest::newRow("pv") << Prepare(&TConfiguration::PreparePVQuery) << true << QStringList{"p.v"};
+        << QStringList{u"min"_s, u"max"_s};
+    QTest::newRow("pv") << Prepare(&TConfiguration::PreparePVQuery) << true << QStringList{u"p.v"_s};
     QTest::newRow("set defaults") << Prepare(&TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery)
-                                  << true << QStringList{"error 0"};
+                                  << true << QStringList{u"error 0"_s};
     QTest::newRow("output set") << Prepare(&TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery) << true
-                                << QStringList{"manual yes", "mc 0"};
+                                << QStringList{u"manual yes"_s, u"mc 0"_s};
     QTest::newRow("output calibrate")
         << Prepare(&TConfiguration::PrepareOutputCalibrationTramsmitterConfigurationQuery) << false
-        << QStringList{"min 1234", "max 56789.5"};
+        << QStringList{u"min 1234"_s, u"max 56789.5"_s};
     QTest::newRow("output minimum") << Prepare(&TConfiguration::PrepareOutputMinTramsmitterConfigurationQuery)
-                                    << true << QStringList{"min 1234"};
+                                    << true << QStringList{u"min 1234"_s};
     QTest::newRow("output maximum") << Prepare(&TConfiguration::PrepareOutputMaxTramsmitterConfigurationQuery)
-                                    << false << QStringList{"max 56789.5"};
+                                    << false << QStringList{u"max 56789.5"_s};
 }
 
 void TestTransmitterQueries::requestLines()
@@ -133,27 +137,29 @@ void TestTransmitterQueries::eachSwitchAlone_data()
 
     const Prepare load = &TConfiguration::PrepareLoadTransmitterConfigurationQuery;
     const Prepare change = &TConfiguration::PrepareChangeTransmitterConfigurationQuery;
-    const QStringList loadHead{"inp", "pnt", "unit"};
-    const QStringList loadTail{"i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er"};
-    const QStringList changeHead{"inp", "pnt 0", "unit c"};
-    const QStringList changeTail{"i.cor 0", "grad 0", "f.b 10", "f.t 30", "o.lo 0", "o.hi 400", "o.er low", "error"};
+    const QStringList loadHead{u"inp"_s, u"pnt"_s, u"unit"_s};
+    const QStringList loadTail{u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s, u"o.hi"_s, u"o.er"_s};
+    const QStringList changeHead{u"inp"_s, u"pnt 0"_s, u"unit c"_s};
+    const QStringList changeTail{u"i.cor 0"_s, u"grad 0"_s, u"f.b 10"_s, u"f.t 30"_s, u"o.lo 0"_s, u"o.hi 400"_s,
+                                 u"o.er low"_s, u"error"_s};
 
-    QTest::newRow("load, none") << load << QString() << loadHead + loadTail + QStringList{"error"};
+    QTest::newRow("load, none") << load << QString() << loadHead + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, output selection") << load << "Analog Output Selection Enabled"
-                                            << QStringList{"out"} + loadHead + loadTail + QStringList{"error"};
+                                            << QStringList{u"out"_s} + loadHead + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, input selection") << load << "Analog Input Selection Enabled"
-                                           << loadHead + loadTail + QStringList{"error"};
-    QTest::newRow("load, linear input") << load << "Linear Analog Input Enabled"
-                                        << loadHead + QStringList{"i.lo", "i.hi"} + loadTail + QStringList{"error"};
+                                           << loadHead + loadTail + QStringList{u"error"_s};
+    QTest::newRow("load, linear input")
+        << load << "Linear Analog Input Enabled"
+        << loadHead + QStringList{u"i.lo"_s, u"i.hi"_s} + loadTail + QStringList{u"error"_s};
     QTest::newRow("load, manual mode") << load << "Manual Mode Enabled"
-                                       << loadHead + loadTail + QStringList{"manual", "error"};
+                                       << loadHead + loadTail + QStringList{u"manual"_s, u"error"_s};
     QTest::newRow("change, none") << change << QString() << changeHead + changeTail;
     QTest::newRow("change, output selection") << change << "Analog Output Selection Enabled"
-                                              << QStringList{"out i.4.20"} + changeHead + changeTail;
+                                              << QStringList{u"out i.4.20"_s} + changeHead + changeTail;
     QTest::newRow("change, input selection") << change << "Analog Input Selection Enabled"
-                                             << QStringList{"inp pt100", "pnt 0", "unit c"} + changeTail;
+                                             << QStringList{u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s} + changeTail;
     QTest::newRow("change, linear input") << change << "Linear Analog Input Enabled"
-                                          << changeHead + QStringList{"i.lo 0", "i.hi 100"} + changeTail;
+                                          << changeHead + QStringList{u"i.lo 0"_s, u"i.hi 100"_s} + changeTail;
     QTest::newRow("change, manual mode") << change << "Manual Mode Enabled" << changeHead + changeTail;
 }
 
@@ -186,18 +192,18 @@ void TestTransmitterQueries::changeWithoutValueRaises()
     QVERIFY_THROWS_EXCEPTION(EParameterValueIsNotSet,
                              configuration.PrepareChangeTransmitterConfigurationQuery(query));
     // The lines before the parameter without a value stay.
-    QCOMPARE(Lines(query), (QStringList{"inp pt100", "pnt 0", "unit c"}));
+    QCOMPARE(Lines(query), (QStringList{u"inp pt100"_s, u"pnt 0"_s, u"unit c"_s}));
 }
 
 void TestTransmitterQueries::outputSetLevel_data()
 {
     QTest::addColumn<double>("setValue");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("middle") << 12.0 << QStringList{"manual yes", "mc 50"};
-    QTest::newRow("half tenth to even") << 5.0 << QStringList{"manual yes", "mc 6.2"};
-    QTest::newRow("half tenth to even, not binary noise") << 4.04 << QStringList{"manual yes", "mc 0.2"};
-    QTest::newRow("low end") << 4.0 << QStringList{"manual yes", "mc 0"};
-    QTest::newRow("high end") << 20.0 << QStringList{"manual yes", "mc 100"};
+    QTest::newRow("middle") << 12.0 << QStringList{u"manual yes"_s, u"mc 50"_s};
+    QTest::newRow("half tenth to even") << 5.0 << QStringList{u"manual yes"_s, u"mc 6.2"_s};
+    QTest::newRow("half tenth to even, not binary noise") << 4.04 << QStringList{u"manual yes"_s, u"mc 0.2"_s};
+    QTest::newRow("low end") << 4.0 << QStringList{u"manual yes"_s, u"mc 0"_s};
+    QTest::newRow("high end") << 20.0 << QStringList{u"manual yes"_s, u"mc 100"_s};
 }
 
 void TestTransmitterQueries::outputSetLevel()
@@ -256,7 +262,7 @@ void TestTransmitterQueries::outputSetEqualRangeRaises()
     TQuery query{{QStringLiteral("untouched"), nullptr}};
     QVERIFY_THROWS_EXCEPTION(Exception, configuration.PrepareOutputSetTramsmitterConfigurationQuery(query));
     QCOMPARE(configuration.ManualMode->Value(), QStringLiteral("yes"));
-    QCOMPARE(Lines(query), QStringList{"untouched"});
+    QCOMPARE(Lines(query), QStringList{u"untouched"_s});
 }
 
 void TestTransmitterQueries::setDefaultsMarksErrorState()
@@ -265,7 +271,7 @@ void TestTransmitterQueries::setDefaultsMarksErrorState()
     configuration.ErrorState->ClearValue();
     TQuery query;
     configuration.PrepareSetDefaultTransmitterConfigurationQuery(query);
-    QCOMPARE(Lines(query), QStringList{"error 0"});
+    QCOMPARE(Lines(query), QStringList{u"error 0"_s});
     QVERIFY(configuration.ErrorState->IsSetValue());
 }
 
@@ -277,9 +283,9 @@ void TestTransmitterQueries::acceptedAnswersEmptyTheLines()
     configuration.SetOnModifiedChange([&](TConfiguration *) { ++modifiedEvents; });
     TQuery query;
     configuration.PrepareLoadTransmitterConfigurationQuery(query);
-    Answer(query, {"out i.0.20", "inp t.c.k", "pnt 2", "unit f", "i.lo 12.50", "i.hi  99.00 \t", "i.cor -1.5",
-                   "noise before grad 2", "f.b 5", "f.t 20", "o.lo 0", "o.hi 1000", "o.er high", "manual yes",
-                   "error -1"});
+    Answer(query, {u"out i.0.20"_s, u"inp t.c.k"_s, u"pnt 2"_s, u"unit f"_s, u"i.lo 12.50"_s, u"i.hi  99.00 \t"_s,
+                   u"i.cor -1.5"_s, u"noise before grad 2"_s, u"f.b 5"_s, u"f.t 20"_s, u"o.lo 0"_s, u"o.hi 1000"_s,
+                   u"o.er high"_s, u"manual yes"_s, u"error -1"_s});
     QCOMPARE(configuration.TryLoad(query, false), QString());
     QCOMPARE(Lines(query), QStringList(15, QString()));
     QCOMPARE(modifiedEvents, 1);
@@ -297,15 +303,16 @@ void TestTransmitterQueries::rejectedAnswers()
     TQuery query;
     configuration.PrepareLoadTransmitterConfigurationQuery(query);
     // The value is the text after the first occurrence of the symbol.
-    QStringList answers{"xyz", "pnt 0", "unit c", "i.cor 1 i.cor 2", "grad x", "f.b 10", "f.t 30",
-                        "o.lo 0", "o.hi 400", "o.er low", "error 0"};
+    QStringList answers{u"xyz"_s, u"pnt 0"_s, u"unit c"_s, u"i.cor 1 i.cor 2"_s, u"grad x"_s, u"f.b 10"_s, u"f.t 30"_s,
+                        u"o.lo 0"_s, u"o.hi 400"_s, u"o.er low"_s, u"error 0"_s};
     Answer(query, answers);
     const double gradient = configuration.Gradient->Number();
     const QString message = configuration.TryLoad(query, false);
     QCOMPARE(message, QStringLiteral("Attempting reading Input Type, the transmitter answered \"xyz\".\r\n"
                                      "1 i.cor 2 is out of range for parameter Input Correction.\r\n"
                                      "x is out of range for parameter Gradient."));
-    QCOMPARE(Lines(query), (QStringList{"inp", "", "", "i.cor", "grad", "", "", "", "", "", ""}));
+    QCOMPARE(Lines(query), (QStringList{u"inp"_s, u""_s, u""_s, u"i.cor"_s, u"grad"_s, u""_s, u""_s, u""_s, u""_s,
+                                        u""_s, u""_s}));
     QCOMPARE(configuration.Gradient->Number(), gradient);
 }
 

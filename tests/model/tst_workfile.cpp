@@ -16,6 +16,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray ReadBytes(const QString &AFileName)
@@ -219,14 +221,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QStringList>("lines"); // the persistent lines after the load
-        QTest::newRow("name in any case") << QByteArray("input type = t.c.k") << QStringList{"Input Type = t.c.k"};
+        QTest::newRow("name in any case") << QByteArray("input type = t.c.k") << QStringList{u"Input Type = t.c.k"_s};
         QTest::newRow("no blank before =") << QByteArray("Input Type=t.c.k") << QStringList{};
-        QTest::newRow("blanks around the value") << QByteArray("Gradient =   5   ") << QStringList{"Gradient = 5"};
-        QTest::newRow("tab after the value") << QByteArray("Gradient = 5\t") << QStringList{"Gradient = 5"};
+        QTest::newRow("blanks around the value") << QByteArray("Gradient =   5   ") << QStringList{u"Gradient = 5"_s};
+        QTest::newRow("tab after the value") << QByteArray("Gradient = 5\t") << QStringList{u"Gradient = 5"_s};
         QTest::newRow("empty value") << QByteArray("Linear Input Measure Unit = ")
-                                     << QStringList{"Linear Input Measure Unit = "};
+                                     << QStringList{u"Linear Input Measure Unit = "_s};
         QTest::newRow("text keeps inner blanks") << QByteArray("Work Folder =  /srv/a b  ")
-                                                 << QStringList{"Work Folder = /srv/a b"};
+                                                 << QStringList{u"Work Folder = /srv/a b"_s};
         QTest::newRow("unknown name") << QByteArray("Colour = red") << QStringList{};
     }
     void matching()
@@ -542,7 +544,7 @@ private Q_SLOTS:
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray now = ReadBytes(name);
         QVERIFY(now != old);
-        QVERIFY(now.contains(QByteArray("Work Folder = ") + QByteArray(6000, 'w') + "\r\n"));
+        QVERIFY(now.contains(QByteArray(QByteArray("Work Folder = ") + QByteArray(6000, 'w') + "\r\n")));
         struct stat after {};
         QCOMPARE(::stat(QFile::encodeName(name).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino); // the same file, not a new one renamed over it

@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // The first received event, or false when none came.
 bool WaitRxFlag(TComPort &ALine)
@@ -152,30 +154,30 @@ private Q_SLOTS:
         Line.SetOnAfterClose([&](QObject *) { ++Closes; });
         QString Port = Pty.Slave();
         QString Group;
-        if (what == "missing")
+        if (what == "missing"_L1)
             Port = QDir::temp().filePath(QStringLiteral("ttyNothing"));
-        if (what == "COM250")
+        if (what == "COM250"_L1)
             Port = what;
-        if (what == "held") {
+        if (what == "held"_L1) {
             Holder.SetPort(Port);
             Holder.SetConnected(true);
         }
-        if (what == "null")
+        if (what == "null"_L1)
             Port = QStringLiteral("/dev/null");
-        if (what == "file") {
+        if (what == "file"_L1) {
             Port = QDir::temp().filePath(QStringLiteral("plain-file"));
             QFile Plain(Port);
             QVERIFY(Plain.open(QIODevice::WriteOnly));
         }
         bool Demoted = false;
-        if (what == "group" || what == "owner") {
+        if (what == "group"_L1 || what == "owner"_L1) {
             struct stat Status {};
             QCOMPARE(::stat(QFile::encodeName(Port).constData(), &Status), 0);
-            if (what == "group")
+            if (what == "group"_L1)
                 Group = QString::fromLocal8Bit(getgrgid(Status.st_gid)->gr_name);
             // Root may open anything: it tries as nobody instead.
             const bool Root = geteuid() == 0;
-            const mode_t Mode = what == "group" ? (Root ? 0660 : 0060) : (Root ? 0600 : 0);
+            const mode_t Mode = what == "group"_L1 ? (Root ? 0660 : 0060) : (Root ? 0600 : 0);
             QCOMPARE(::chmod(QFile::encodeName(Port).constData(), Mode), 0);
             if (Root) {
                 QCOMPARE(::setegid(65534), 0);
@@ -195,15 +197,15 @@ private Q_SLOTS:
             QCOMPARE(::setegid(0), 0);
         }
         QVERIFY2(Message.contains(expected), qPrintable(Message));
-        QVERIFY2(Message.contains(what == "COM250" ? QStringLiteral("COM250") : Port), qPrintable(Message));
+        QVERIFY2(Message.contains(what == "COM250"_L1 ? QStringLiteral("COM250") : Port), qPrintable(Message));
         if (!Group.isEmpty())
             QVERIFY2(Message.contains(QLatin1Char('"') + Group + QLatin1Char('"')), qPrintable(Message));
-        if (what == "owner")
+        if (what == "owner"_L1)
             QVERIFY2(Message.contains(QStringLiteral("udev")) && !Message.contains(QStringLiteral("group \"")),
                      qPrintable(Message));
         QVERIFY(!Line.Connected());
         QCOMPARE(Closes, 0);
-        if (what == "held") {
+        if (what == "held"_L1) {
             // Free again once the holder lets go.
             Holder.SetConnected(false);
             Line.SetConnected(true);

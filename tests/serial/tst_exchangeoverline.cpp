@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TProgrammableExchagerState)
 
 namespace {
@@ -85,37 +87,38 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests"); // after the warm-up
         QTest::addColumn<bool>("echo");
 
-        const QStringList NoPacing{"--baud", "0"};
-        const QStringList Program{"inp", "grad", "unit", "pnt"};
-        const QStringList Answers{"inp pt100", "grad 0", "unit c", "pnt 0"};
+        const QStringList NoPacing{u"--baud"_s, u"0"_s};
+        const QStringList Program{u"inp"_s, u"grad"_s, u"unit"_s, u"pnt"_s};
+        const QStringList Answers{u"inp pt100"_s, u"grad 0"_s, u"unit c"_s, u"pnt 0"_s};
 
         QTest::newRow("echo off") << NoPacing << QByteArray() << 0 << Program << pesSuccess << Answers << Program
                                   << false;
-        QTest::newRow("echo on") << NoPacing + QStringList{"--echo"} << QByteArray() << 0 << Program << pesSuccess
+        QTest::newRow("echo on") << NoPacing + QStringList{u"--echo"_s} << QByteArray() << 0 << Program << pesSuccess
                                  << Answers << Program << true;
-        QTest::newRow("echo on at 1200 bit/s") << QStringList{"--baud", "1200", "--echo"} << QByteArray() << 0
+        QTest::newRow("echo on at 1200 bit/s") << QStringList{u"--baud"_s, u"1200"_s, u"--echo"_s} << QByteArray() << 0
                                                << Program << pesSuccess << Answers << Program << true;
-        QTest::newRow("writes and reads") << NoPacing << QByteArray() << 0 << QStringList{"pnt 2", "i.lo 12.5", "i.lo"}
-                                          << pesSuccess << QStringList{"pnt 2", "i.lo 12.50", "i.lo 12.50"}
-                                          << QStringList{"pnt 2", "i.lo 12.5", "i.lo"} << false;
+        QTest::newRow("writes and reads")
+            << NoPacing << QByteArray() << 0 << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s} << pesSuccess
+            << QStringList{u"pnt 2"_s, u"i.lo 12.50"_s, u"i.lo 12.50"_s}
+            << QStringList{u"pnt 2"_s, u"i.lo 12.5"_s, u"i.lo"_s} << false;
         QTest::newRow("silent first line sent three times")
-            << NoPacing << QByteArray("silent 3") << 0 << Program << pesFail << Program << Times(3, "inp") << false;
+            << NoPacing << QByteArray("silent 3") << 0 << Program << pesFail << Program << Times(3, u"inp"_s) << false;
         QTest::newRow("later line answered on the fifth send")
-            << NoPacing + QStringList{"--echo"} << QByteArray("silent 4") << 1 << Program << pesSuccess << Answers
-            << QStringList{"inp"} + Times(5, "grad") + QStringList{"unit", "pnt"} << true;
+            << NoPacing + QStringList{u"--echo"_s} << QByteArray("silent 4") << 1 << Program << pesSuccess << Answers
+            << QStringList{u"inp"_s} + Times(5, u"grad"_s) + QStringList{u"unit"_s, u"pnt"_s} << true;
         QTest::newRow("line that never answers")
             << NoPacing << QByteArray("silent always") << 2 << Program << pesFail
-            << QStringList{"inp pt100", "grad 0", "unit", "pnt"} << QStringList{"inp", "grad"} + Times(5, "unit")
-            << false;
+            << QStringList{u"inp pt100"_s, u"grad 0"_s, u"unit"_s, u"pnt"_s}
+            << QStringList{u"inp"_s, u"grad"_s} + Times(5, u"unit"_s) << false;
         // The answer to the first send comes after the time-out, and the
         // answer to the repeat right behind it, during the pause before the
         // next line: it must not be taken for the next line's answer.
         QTest::newRow("late answer, then the answer to its repeat")
-            << QStringList{"--baud", "9600"} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
-            << QStringList{"inp", "grad", "grad", "unit", "pnt"} << false;
+            << QStringList{u"--baud"_s, u"9600"_s} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
+            << QStringList{u"inp"_s, u"grad"_s, u"grad"_s, u"unit"_s, u"pnt"_s} << false;
         QTest::newRow("late answer with echo")
-            << QStringList{"--baud", "9600", "--echo"} << QByteArray("late 1 700") << 1 << Program << pesSuccess << Answers
-            << QStringList{"inp", "grad", "grad", "unit", "pnt"} << true;
+            << QStringList{u"--baud"_s, u"9600"_s, u"--echo"_s} << QByteArray("late 1 700") << 1 << Program
+            << pesSuccess << Answers << QStringList{u"inp"_s, u"grad"_s, u"grad"_s, u"unit"_s, u"pnt"_s} << true;
     }
 
     void program()
@@ -133,9 +136,9 @@ private Q_SLOTS:
         QVERIFY(F.Line.Connected());
         // A first program settles the echo probe, so that a fault can be set
         // up before the first line of the next one.
-        QStringList WarmUp{"out"};
+        QStringList WarmUp{u"out"_s};
         QVERIFY(F.Run(WarmUp));
-        QCOMPARE(WarmUp, QStringList{"out i.4.20"});
+        QCOMPARE(WarmUp, QStringList{u"out i.4.20"_s});
         QCOMPARE(F.Frame.HardwareEcho(), echo);
 
         QByteArray Reply;
@@ -154,7 +157,7 @@ private Q_SLOTS:
         // The fault's repeats are all there, in order; a loaded machine may
         // add one where an answer came late.
         const QStringList Sent = F.Sim.Requests();
-        const QStringList Expected = QStringList{ProbeRequest, "out"} + requests;
+        const QStringList Expected = QStringList{ProbeRequest, u"out"_s} + requests;
         QCOMPARE(WithoutRepeats(Sent), WithoutRepeats(Expected));
         for (const QString &Request : WithoutRepeats(Expected))
             QVERIFY2(Sent.count(Request) >= Expected.count(Request), qPrintable(Sent.join(QLatin1Char(','))));
@@ -170,10 +173,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("result");
         QTest::addColumn<QStringList>("requests");
 
-        QTest::newRow("answer after 490 ms") << QByteArray("delay 490") << pesSuccess << QStringList{"inp pt100"}
-                                             << QStringList{"inp"};
-        QTest::newRow("answer after 510 ms") << QByteArray("delay 510") << pesFail << QStringList{"inp"}
-                                             << Times(3, "inp");
+        QTest::newRow("answer after 490 ms") << QByteArray("delay 490") << pesSuccess << QStringList{u"inp pt100"_s}
+                                             << QStringList{u"inp"_s};
+        QTest::newRow("answer after 510 ms") << QByteArray("delay 510") << pesFail << QStringList{u"inp"_s}
+                                             << Times(3, u"inp"_s);
     }
 
     void answerTimeoutBoundary()
@@ -183,8 +186,8 @@ private Q_SLOTS:
         QFETCH(QStringList, result);
         QFETCH(QStringList, requests);
 
-        TFixture F({"--baud", "0"});
-        QStringList WarmUp{"out"};
+        TFixture F({u"--baud"_s, u"0"_s});
+        QStringList WarmUp{u"out"_s};
         QVERIFY(F.Run(WarmUp));
         QCOMPARE(F.Sim.Command(delay), QByteArray("ok"));
         // On a loaded machine an answer due after 490 ms may come later than
@@ -210,7 +213,7 @@ private Q_SLOTS:
             });
             Beat.start();
             const qsizetype Before = F.Sim.Requests().size();
-            QStringList Program{"inp"};
+            QStringList Program{u"inp"_s};
             QVERIFY(F.Run(Program));
             Beat.stop();
             const bool Starved = LongestGap > 15;
@@ -232,22 +235,22 @@ private Q_SLOTS:
     // next use of the line raises.
     void lineClosedMidExchange()
     {
-        TFixture F({"--baud", "0"});
+        TFixture F({u"--baud"_s, u"0"_s});
         F.OnProgress = [&](quint32 AIndex) {
             if (AIndex != 1)
                 return;
             QCOMPARE(F.Sim.Command("silent always"), QByteArray("ok"));
             QTimer::singleShot(ResponseTimeoutMs / 2, &F.Loop, [&] { F.Sim.Command("close"); });
         };
-        QStringList Program{"inp", "grad", "unit"};
+        QStringList Program{u"inp"_s, u"grad"_s, u"unit"_s};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
-        QVERIFY2(F.Exchanger.LastError().contains("no longer available"), qPrintable(F.Exchanger.LastError()));
-        QCOMPARE(Program, (QStringList{"inp pt100", "grad", "unit"}));
+        QVERIFY2(F.Exchanger.LastError().contains(u"no longer available"_s), qPrintable(F.Exchanger.LastError()));
+        QCOMPARE(Program, (QStringList{u"inp pt100"_s, u"grad"_s, u"unit"_s}));
         QVERIFY(F.Exchanger.LineFailed());
         QVERIFY(!F.Line.Connected());
 
-        QStringList Next{"inp"};
+        QStringList Next{u"inp"_s};
         QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange(Next));
         QVERIFY(!F.Exchanger.IsBusy());
         QVERIFY(!F.Frame.IsBusy());

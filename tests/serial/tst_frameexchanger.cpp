@@ -162,7 +162,7 @@ private Q_SLOTS:
             F.Line.Echo = false;
         }
         F.Exchange("inp");
-        QVERIFY2(F.PauseMs >= RequestPauseMs, QByteArray::number(F.PauseMs));
+        QVERIFY2(F.PauseMs >= RequestPauseMs, QByteArray::number(F.PauseMs).constData());
         QCOMPARE(F.Exchanger.State(), hardwareEcho ? fesEcho : fesAnswer);
         QVERIFY(F.Timer.isActive());
         QCOMPARE(F.Line.Writes, QList<QByteArray>{"inp\r\n"});
@@ -474,7 +474,7 @@ private Q_SLOTS:
         Opened.start();
         probe ? F.Probe() : F.Exchange("inp");
         const qint64 Waited = Opened.elapsed();
-        QVERIFY2(Waited >= PowerUpMs, QByteArray::number(Waited));
+        QVERIFY2(Waited >= PowerUpMs, QByteArray::number(Waited).constData());
     }
 
     // The device vanishes while an answer is awaited: the exchange ends by

@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // "n=path" lines, for readable comparisons.
 static QStringList Lines(const TPortTable &ATable)
 {
@@ -38,30 +40,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("fixed ranges")
             << QStringList{}
-            << QStringList{"/dev/ttyACM2", "/dev/ttyUSB0", "/dev/ttyS31", "/dev/ttyS0"}
-            << QStringList{"1=/dev/ttyS0", "32=/dev/ttyS31", "33=/dev/ttyUSB0", "67=/dev/ttyACM2"};
+            << QStringList{u"/dev/ttyACM2"_s, u"/dev/ttyUSB0"_s, u"/dev/ttyS31"_s, u"/dev/ttyS0"_s}
+            << QStringList{u"1=/dev/ttyS0"_s, u"32=/dev/ttyS31"_s, u"33=/dev/ttyUSB0"_s, u"67=/dev/ttyACM2"_s};
         QTest::newRow("other kinds in natural order")
             << QStringList{}
-            << QStringList{"/dev/ttyAMA10", "/dev/ttyUSB32", "/dev/ttyAMA2", "/dev/rfcomm0"}
-            << QStringList{"97=/dev/rfcomm0", "98=/dev/ttyAMA2", "99=/dev/ttyAMA10", "100=/dev/ttyUSB32"};
+            << QStringList{u"/dev/ttyAMA10"_s, u"/dev/ttyUSB32"_s, u"/dev/ttyAMA2"_s, u"/dev/rfcomm0"_s}
+            << QStringList{u"97=/dev/rfcomm0"_s, u"98=/dev/ttyAMA2"_s, u"99=/dev/ttyAMA10"_s, u"100=/dev/ttyUSB32"_s};
         QTest::newRow("odd spellings are other kinds")
-            << QStringList{} << QStringList{"/dev/ttyS00", "/dev/ttyS01", "/dev/ttyUSB100", "/dev/ttyusb0"}
-            << QStringList{"97=/dev/ttyS00", "98=/dev/ttyS01", "99=/dev/ttyUSB100", "100=/dev/ttyusb0"};
+            << QStringList{} << QStringList{u"/dev/ttyS00"_s, u"/dev/ttyS01"_s, u"/dev/ttyUSB100"_s, u"/dev/ttyusb0"_s}
+            << QStringList{u"97=/dev/ttyS00"_s, u"98=/dev/ttyS01"_s, u"99=/dev/ttyUSB100"_s, u"100=/dev/ttyusb0"_s};
         QTest::newRow("link takes a device's number")
-            << QStringList{"33=/dev/pts/4"} << QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"}
-            << QStringList{"33=/dev/pts/4", "34=/dev/ttyUSB1", "97=/dev/ttyUSB0"};
+            << QStringList{u"33=/dev/pts/4"_s} << QStringList{u"/dev/ttyUSB1"_s, u"/dev/ttyUSB0"_s}
+            << QStringList{u"33=/dev/pts/4"_s, u"34=/dev/ttyUSB1"_s, u"97=/dev/ttyUSB0"_s};
         QTest::newRow("dangling link keeps its number")
-            << QStringList{"1="} << QStringList{"/dev/ttyS0", "/dev/ttyS1"}
-            << QStringList{"2=/dev/ttyS1", "97=/dev/ttyS0"};
+            << QStringList{u"1="_s} << QStringList{u"/dev/ttyS0"_s, u"/dev/ttyS1"_s}
+            << QStringList{u"2=/dev/ttyS1"_s, u"97=/dev/ttyS0"_s};
         QTest::newRow("linked device listed once")
-            << QStringList{"5=/dev/ttyUSB0"} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0"}
-            << QStringList{"5=/dev/ttyUSB0"};
+            << QStringList{u"5=/dev/ttyUSB0"_s} << QStringList{u"/dev/ttyUSB0"_s, u"/dev/ttyUSB0"_s}
+            << QStringList{u"5=/dev/ttyUSB0"_s};
         QTest::newRow("two links to one device: the lower number")
-            << QStringList{"7=/dev/ttyUSB0", "3=/dev/ttyUSB0"} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"}
-            << QStringList{"3=/dev/ttyUSB0", "34=/dev/ttyUSB1"};
+            << QStringList{u"7=/dev/ttyUSB0"_s, u"3=/dev/ttyUSB0"_s}
+            << QStringList{u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s}
+            << QStringList{u"3=/dev/ttyUSB0"_s, u"34=/dev/ttyUSB1"_s};
         QTest::newRow("shared numbers skip links")
-            << QStringList{"97=/dev/pts/1", "98="} << QStringList{"/dev/ttyAMA0"}
-            << QStringList{"97=/dev/pts/1", "99=/dev/ttyAMA0"};
+            << QStringList{u"97=/dev/pts/1"_s, u"98="_s} << QStringList{u"/dev/ttyAMA0"_s}
+            << QStringList{u"97=/dev/pts/1"_s, u"99=/dev/ttyAMA0"_s};
     }
     void numbering()
     {
@@ -112,7 +115,7 @@ private Q_SLOTS:
         plain.close();
 
         QCOMPARE(Lines(ReadPortLinks(dir.path())),
-                 (QStringList{"2=" + pty.Slave(), "3=", "4=/dev/null", "5=" + pty.Slave(), "7="}));
+                 (QStringList{u"2="_s + pty.Slave(), u"3="_s, u"4=/dev/null"_s, u"5="_s + pty.Slave(), u"7="_s}));
         QVERIFY(ReadPortLinks(dir.filePath(QStringLiteral("missing"))).isEmpty());
     }
 

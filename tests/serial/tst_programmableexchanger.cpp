@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TProgrammableExchagerState)
 
 namespace {
@@ -123,56 +125,56 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("result");
 
         QTest::newRow("three lines answered at once")
-            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 0, 0} << 0 << false
+            << QStringList{u"inp"_s, u"grad"_s, u"unit"_s} << QList<int>{0, 0, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp", "grad", "unit"} << QList<quint32>{1, 2, 3} << pesSuccess
-            << QStringList{"INP", "GRAD", "UNIT"};
+            << QStringList{u"INP"_s, u"GRAD"_s, u"UNIT"_s};
         QTest::newRow("line echoes")
-            << QStringList{"inp", "grad"} << QList<int>{0, 0} << 0 << true
+            << QStringList{u"inp"_s, u"grad"_s} << QList<int>{0, 0} << 0 << true
             << QList<QByteArray>{"probe", "inp", "grad"} << QList<quint32>{1, 2} << pesSuccess
-            << QStringList{"INP", "GRAD"};
+            << QStringList{u"INP"_s, u"GRAD"_s};
         QTest::newRow("empty line skipped and kept")
-            << QStringList{"inp", "", "unit"} << QList<int>{0, 0, 0} << 0 << false
+            << QStringList{u"inp"_s, u""_s, u"unit"_s} << QList<int>{0, 0, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp", "unit"} << QList<quint32>{2, 3} << pesSuccess
-            << QStringList{"INP", "", "UNIT"};
+            << QStringList{u"INP"_s, u""_s, u"UNIT"_s};
         QTest::newRow("empty lines at the end")
-            << QStringList{"inp", "", ""} << QList<int>{0, 0, 0} << 0 << false
+            << QStringList{u"inp"_s, u""_s, u""_s} << QList<int>{0, 0, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp"} << QList<quint32>{3} << pesSuccess
-            << QStringList{"INP", "", ""};
+            << QStringList{u"INP"_s, u""_s, u""_s};
         QTest::newRow("empty first line is sent")
-            << QStringList{"", "grad"} << QList<int>{0, 0} << 0 << false
+            << QStringList{u""_s, u"grad"_s} << QList<int>{0, 0} << 0 << false
             << QList<QByteArray>{"probe", "", "grad"} << QList<quint32>{1, 2} << pesSuccess
-            << QStringList{"", "GRAD"};
+            << QStringList{u""_s, u"GRAD"_s};
         QTest::newRow("invalid command. is an answer")
-            << QStringList{"bogus", "inp"} << QList<int>{0, 0} << 0 << false
+            << QStringList{u"bogus"_s, u"inp"_s} << QList<int>{0, 0} << 0 << false
             << QList<QByteArray>{"probe", "bogus", "inp"} << QList<quint32>{1, 2} << pesSuccess
-            << QStringList{"invalid command.", "INP"};
+            << QStringList{u"invalid command."_s, u"INP"_s};
         QTest::newRow("Windows-1251 both ways")
             << QStringList{QString::fromUtf8("ден 5")} << QList<int>{0} << 0 << false
             << QList<QByteArray>{"probe", "\xE4\xE5\xED 5"} << QList<quint32>{1} << pesSuccess
             << QStringList{QString::fromUtf8("ден 5")};
         QTest::newRow("first line answered on the third send")
-            << QStringList{"inp", "grad"} << QList<int>{2, 0} << 0 << false
+            << QStringList{u"inp"_s, u"grad"_s} << QList<int>{2, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp", "inp", "inp", "grad"} << QList<quint32>{1, 2} << pesSuccess
-            << QStringList{"INP", "GRAD"};
+            << QStringList{u"INP"_s, u"GRAD"_s};
         QTest::newRow("first line silent: three sends")
-            << QStringList{"inp", "grad"} << QList<int>{3, 0} << 0 << false
+            << QStringList{u"inp"_s, u"grad"_s} << QList<int>{3, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp", "inp", "inp"} << QList<quint32>{} << pesFail
-            << QStringList{"inp", "grad"};
+            << QStringList{u"inp"_s, u"grad"_s};
         QTest::newRow("later lines answered on the fifth send, counted afresh")
-            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 4, 4} << 0 << false
+            << QStringList{u"inp"_s, u"grad"_s, u"unit"_s} << QList<int>{0, 4, 4} << 0 << false
             << QList<QByteArray>{"probe", "inp"} + Times(5, "grad") + Times(5, "unit") << QList<quint32>{1, 2, 3}
-            << pesSuccess << QStringList{"INP", "GRAD", "UNIT"};
+            << pesSuccess << QStringList{u"INP"_s, u"GRAD"_s, u"UNIT"_s};
         QTest::newRow("later line silent: five sends")
-            << QStringList{"inp", "grad", "unit"} << QList<int>{0, 5, 0} << 0 << false
+            << QStringList{u"inp"_s, u"grad"_s, u"unit"_s} << QList<int>{0, 5, 0} << 0 << false
             << QList<QByteArray>{"probe", "inp"} + Times(5, "grad") << QList<quint32>{1} << pesFail
-            << QStringList{"INP", "grad", "unit"};
+            << QStringList{u"INP"_s, u"grad"_s, u"unit"_s};
         QTest::newRow("probe answered on the third send")
-            << QStringList{"inp"} << QList<int>{0} << 2 << false
+            << QStringList{u"inp"_s} << QList<int>{0} << 2 << false
             << QList<QByteArray>{"probe", "probe", "probe", "inp"} << QList<quint32>{1} << pesSuccess
-            << QStringList{"INP"};
+            << QStringList{u"INP"_s};
         QTest::newRow("probe unanswered three times")
-            << QStringList{"inp"} << QList<int>{0} << 3 << false
-            << QList<QByteArray>{"probe", "probe", "probe"} << QList<quint32>{} << pesFail << QStringList{"inp"};
+            << QStringList{u"inp"_s} << QList<int>{0} << 3 << false
+            << QList<QByteArray>{"probe", "probe", "probe"} << QList<quint32>{} << pesFail << QStringList{u"inp"_s};
     }
 
     void program()
@@ -210,20 +212,20 @@ private Q_SLOTS:
     void probeOncePerSuccess()
     {
         TFixture F;
-        QStringList First{"inp"};
+        QStringList First{u"inp"_s};
         QVERIFY(F.Run(First));
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
 
-        QStringList Second{"grad"};
+        QStringList Second{u"grad"_s};
         QVERIFY(F.Run(Second));
         QCOMPARE(F.Line.Writes, Sends({"grad"}));
 
         F.Device.SilentSends["unit"] = 3;
-        QStringList Third{"unit"};
+        QStringList Third{u"unit"_s};
         QVERIFY(F.Run(Third));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
 
-        QStringList Fourth{"unit"};
+        QStringList Fourth{u"unit"_s};
         QVERIFY(F.Run(Fourth));
         QCOMPARE(F.Line.Writes, Sends({"probe", "unit"}));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
@@ -233,17 +235,17 @@ private Q_SLOTS:
     {
         TFixture F(TRepeatLimits{0, 1, 0});
         F.Device.SilentProbes = 1;
-        QStringList Program{"inp"};
+        QStringList Program{u"inp"_s};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Line.Writes, Sends({"probe"}));
 
         F.Device.SilentSends["inp"] = 1;
         F.Device.SilentSends["grad"] = 1;
-        Program = QStringList{"inp", "grad"};
+        Program = QStringList{u"inp"_s, u"grad"_s};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp", "inp", "grad"}));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
-        QCOMPARE(Program, (QStringList{"INP", "grad"}));
+        QCOMPARE(Program, (QStringList{u"INP"_s, u"grad"_s}));
     }
 
     void misuse()
@@ -254,23 +256,23 @@ private Q_SLOTS:
         QCOMPARE(F.Exchanger.State(), pesIdle);
 
         TProgrammableExchanger Unattached;
-        QStringList Lines{"inp"};
+        QStringList Lines{u"inp"_s};
         QCOMPARE(ExceptionText([&] { Unattached.Exchange(Lines); }), QStringLiteral("FrameExchanger is not assigned"));
         QCOMPARE(Unattached.State(), pesIdle);
 
-        QStringList Program{"inp", "grad"};
+        QStringList Program{u"inp"_s, u"grad"_s};
         F.Exchanger.Exchange(Program);
         QVERIFY(F.Exchanger.IsBusy());
         const QString NotFree = QStringLiteral("Object is not free");
-        QStringList Other{"unit"};
+        QStringList Other{u"unit"_s};
         QCOMPARE(ExceptionText([&] { F.Exchanger.Exchange(Other); }), NotFree);
         QCOMPARE(ExceptionText([&] { F.Exchanger.SetFrameExchanger(nullptr); }), NotFree);
         QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnProgress(nullptr); }), NotFree);
         QCOMPARE(ExceptionText([&] { F.Exchanger.SetOnFinish(nullptr); }), NotFree);
         QVERIFY(F.Wait());
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
-        QCOMPARE(Program, (QStringList{"INP", "GRAD"}));
-        QCOMPARE(Other, QStringList{"unit"});
+        QCOMPARE(Program, (QStringList{u"INP"_s, u"GRAD"_s}));
+        QCOMPARE(Other, QStringList{u"unit"_s});
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp", "grad"}));
     }
 
@@ -283,11 +285,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QStringList>("result");
         QTest::newRow("write fails") << QByteArray("grad\r\n") << false << "write refused"
-                                     << QStringList{"INP", "GRAD", "unit"};
+                                     << QStringList{u"INP"_s, u"GRAD"_s, u"unit"_s};
         QTest::newRow("device vanishes") << QByteArray("grad\r\n") << true << "no longer available"
-                                         << QStringList{"INP", "grad", "unit"};
+                                         << QStringList{u"INP"_s, u"grad"_s, u"unit"_s};
         QTest::newRow("probe write fails") << Probe << false << "write refused"
-                                           << QStringList{"inp", "grad", "unit"};
+                                           << QStringList{u"inp"_s, u"grad"_s, u"unit"_s};
     }
 
     void lineFailsWhileRunning()
@@ -311,7 +313,7 @@ private Q_SLOTS:
         };
         if (at == Probe)
             F.Line.FailingWrites = 1;
-        QStringList Program{"inp", "grad", "unit"};
+        QStringList Program{u"inp"_s, u"grad"_s, u"unit"_s};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
         QVERIFY2(F.Exchanger.LastError().contains(reason), qPrintable(F.Exchanger.LastError()));
@@ -322,7 +324,7 @@ private Q_SLOTS:
         F.Line.OnWrite = Answer;
         if (lost)
             F.Line.SetConnected(true);
-        QStringList Next{"inp"};
+        QStringList Next{u"inp"_s};
         QVERIFY(F.Run(Next));
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesSuccess});
@@ -336,7 +338,7 @@ private Q_SLOTS:
     {
         TFixture F;
         F.Line.SetConnected(false);
-        QStringList Program{"inp"};
+        QStringList Program{u"inp"_s};
         QVERIFY_THROWS_EXCEPTION(EComPort, F.Exchanger.Exchange(Program));
         QCOMPARE(F.Exchanger.State(), pesFail);
         QVERIFY(F.Exchanger.LineFailed());
@@ -353,10 +355,10 @@ private Q_SLOTS:
     void unsendableLine()
     {
         TFixture F;
-        QStringList Program{"inp", QString::fromUtf8("i.lo \u4e2d")};
+        QStringList Program{u"inp"_s, QString::fromUtf8("i.lo \u4e2d")};
         QVERIFY(F.Run(Program));
         QCOMPARE(F.Finishes, QList<TProgrammableExchagerState>{pesFail});
-        QVERIFY2(F.Exchanger.LastError().contains("cannot be sent"), qPrintable(F.Exchanger.LastError()));
+        QVERIFY2(F.Exchanger.LastError().contains(u"cannot be sent"_s), qPrintable(F.Exchanger.LastError()));
         QVERIFY(!F.Exchanger.LineFailed());
         QCOMPARE(F.Line.Writes, Sends({"probe", "inp"}));
     }
@@ -373,7 +375,7 @@ private Q_SLOTS:
         Frame.SetComPort(&Line);
         Frame.SetTimer(&Timer);
         int Fired = 0;
-        QStringList Program{"inp"};
+        QStringList Program{u"inp"_s};
         {
             TProgrammableExchanger Exchanger;
             Exchanger.SetFrameExchanger(&Frame);

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // What every serial line shares: the received bytes, the LF event and the
 // open and close notifications.
 class TestSerialLine : public QObject {
@@ -73,14 +75,14 @@ private Q_SLOTS:
     {
         TFakeSerialLine Line;
         QStringList Calls;
-        Line.SetOnBeforeOpen([&](QObject *) { Calls << "before open"; });
-        Line.SetOnAfterClose([&](QObject *) { Calls << "after close"; });
+        Line.SetOnBeforeOpen([&](QObject *) { Calls << u"before open"_s; });
+        Line.SetOnAfterClose([&](QObject *) { Calls << u"after close"_s; });
         QCOMPARE(ExceptionText([&] { Line.WriteStr("x"); }), QStringLiteral("The serial port COM1 is not open."));
         Line.SetConnected(true);
         Line.SetConnected(true);
         Line.SetConnected(false);
         Line.SetConnected(false);
-        QCOMPARE(Calls, (QStringList{"before open", "after close"}));
+        QCOMPARE(Calls, (QStringList{u"before open"_s, u"after close"_s}));
 
         // A refused open reports the reason and leaves the line closed.
         Line.OpenFailure = QStringLiteral("held elsewhere");

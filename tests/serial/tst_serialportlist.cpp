@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // A platform that reports whatever the test sets.
 class TFakeTables : public TPortTables {
 public:
@@ -105,7 +107,7 @@ private Q_SLOTS:
             texts << e.Text;
             QCOMPARE(e.Text, e.Port->FriendlyName());
         }
-        QCOMPARE(texts, (QStringList{"Adapter 1 (COM1)", "Adapter 2 (COM2)", "Adapter 10 (COM10)"}));
+        QCOMPARE(texts, (QStringList{u"Adapter 1 (COM1)"_s, u"Adapter 2 (COM2)"_s, u"Adapter 10 (COM10)"_s}));
         QCOMPARE(entries.at(2).Port->DevicePath(), QStringLiteral("/dev/fake10"));
     }
 

@@ -69,7 +69,7 @@ struct TMainWindowFixture {
         Configuration->UpdateResources();
         Form = new TMainForm;
         // Polling shows its readings in a monitor window, which it opens.
-        Form->SetChildFormFactory(cfMonitor, [] {
+        Form->SetChildFormFactory(cfMonitor, [](const TShellContext &) {
             return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
         });
         // A configuration read does not stop to ask about unsaved changes

@@ -94,7 +94,7 @@ private Q_SLOTS:
     void defaultsWriteThenReadBack()
     {
         TFixture f;
-        f.Form->LoadTransmitterDefaultsAction->trigger();
+        f.Form->Command(ciLoadTransmitterDefaults)->trigger();
         QVERIFY(f.WaitIdle());
 
         const QStringList load = LoadLines();
@@ -153,13 +153,13 @@ private Q_SLOTS:
                 return;
             ++reads;
             if (reads == 3)
-                f.Form->SaveToTransmitterAction->trigger();
+                f.Form->Command(ciSaveToTransmitter)->trigger();
             if (reads == 6)
-                f.Form->PVAction->trigger(); // polling off; this read still finishes
-            QVERIFY(f.Form->PVAction->isChecked() || reads == 6);
+                f.Form->Command(ciPV)->trigger(); // polling off; this read still finishes
+            QVERIFY(f.Form->Command(ciPV)->isChecked() || reads == 6);
         };
         QSignalSpy portLock(f.Form, &TMainForm::ComPortLockChanged);
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
         // One opening of the port for the whole chain.
         QCOMPARE(portLock.size(), 2);
@@ -193,9 +193,9 @@ private Q_SLOTS:
             if (++reads == 2)
                 callsAtSecondRead = form->Calls.size();
             if (reads == 5)
-                f.Form->PVAction->trigger();
+                f.Form->Command(ciPV)->trigger();
         };
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
         // Readings change the configuration, but a window being edited is
         // not refreshed under the user's hands at every one of them.
@@ -211,13 +211,13 @@ private Q_SLOTS:
         TFixture f;
         f.Transmitter.OnRequest = [&](const QString &ARequest) {
             if (ARequest == LoadLines().first()) {
-                f.Form->AutoModeAction->trigger();
-                QVERIFY(f.Form->AutoModeAction->isChecked()); // pending
-                f.Form->AutoModeAction->trigger();
-                QVERIFY(!f.Form->AutoModeAction->isChecked()); // withdrawn
+                f.Form->Command(ciAutoMode)->trigger();
+                QVERIFY(f.Form->Command(ciAutoMode)->isChecked()); // pending
+                f.Form->Command(ciAutoMode)->trigger();
+                QVERIFY(!f.Form->Command(ciAutoMode)->isChecked()); // withdrawn
             }
         };
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Requests, LoadLines());
     }
@@ -227,9 +227,9 @@ private Q_SLOTS:
         TFixture f;
         f.Transmitter.OnRequest = [&](const QString &ARequest) {
             if (ARequest == LoadLines().first())
-                f.Form->AutoModeAction->trigger();
+                f.Form->Command(ciAutoMode)->trigger();
         };
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList{QStringLiteral("manual no")});
         QCOMPARE(f.Form->StatusText(), Red + MainForm_FinalAutoModeStr);
@@ -350,11 +350,11 @@ private Q_SLOTS:
         f.Dialogs.Answers = {TShellDialogs::TAnswer(answer)};
         f.Dialogs.WhileAsking = [&f] {
             f.Dialogs.WhileAsking = nullptr;
-            f.Form->SaveToTransmitterAction->trigger();
-            QVERIFY(f.Form->SaveToTransmitterAction->isChecked());
+            f.Form->Command(ciSaveToTransmitter)->trigger();
+            QVERIFY(f.Form->Command(ciSaveToTransmitter)->isChecked());
         };
 
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_ConfigurationModified});
         const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
@@ -382,13 +382,13 @@ private Q_SLOTS:
             else
                 AnAction->trigger();
         };
-        give(f.Form->SaveToTransmitterAction);
+        give(f.Form->Command(ciSaveToTransmitter));
         QVERIFY(f.WaitIdle());
         const QStringList change = QueryLines(&TConfiguration::PrepareChangeTransmitterConfigurationQuery);
         QCOMPARE(f.Transmitter.Requests, change);
 
         f.Transmitter.Requests.clear();
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Requests, LoadLines());
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         auto *form = new TRecordingCalibrationForm(fsNormal);
         f.Form->OutputConfigurationFormStateChange();
         f.Transmitter.Requests.clear();
-        give(f.Form->OutputBurstModeAction);
+        give(f.Form->Command(ciOutputBurstMode));
         QCOMPARE(form->State(), fsBurst);
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 1);
@@ -412,19 +412,19 @@ private Q_SLOTS:
             if (ARequest == QLatin1String("p.v") && f.Transmitter.Count(ARequest) == 2)
                 f.Form->MonitorForm()->close();
         };
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.Form->MonitorForm());
         QVERIFY(f.WaitIdle());
         QVERIFY(!f.Form->MonitorForm());
-        QVERIFY(!f.Form->PVAction->isChecked());
+        QVERIFY(!f.Form->Command(ciPV)->isChecked());
         QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(2, QStringLiteral("p.v")));
 
         // Without a monitor window to show the readings nothing polls.
         f.Form->SetChildFormFactory(cfMonitor, nullptr);
         f.Transmitter.Requests.clear();
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.Idle());
-        QVERIFY(!f.Form->PVAction->isChecked());
+        QVERIFY(!f.Form->Command(ciPV)->isChecked());
         QVERIFY(f.Transmitter.Requests.isEmpty());
     }
 
@@ -434,7 +434,7 @@ private Q_SLOTS:
     {
         TFixture f;
         Configuration->Gradient->SetNumber(150);
-        f.Form->SaveToTransmitterAction->trigger();
+        f.Form->Command(ciSaveToTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY(f.Dialogs.Errors.isEmpty());
         QCOMPARE(Configuration->ErrorState->Number(), 1.0);
@@ -470,7 +470,7 @@ private Q_SLOTS:
                 QTimer::singleShot(0, &f.Transmitter.Line, [&f] { f.Transmitter.Line.Lose(); });
             }
         };
-        f.Form->SaveToTransmitterAction->trigger();
+        f.Form->Command(ciSaveToTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         const QString error = f.Dialogs.Errors.first();
@@ -500,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         f.Form->show();
         QVERIFY(!panel->isVisible());
-        f.Form->OutputSetAction->trigger();
+        f.Form->Command(ciOutputSet)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY(f.Form->OutputManual());
         QVERIFY(panel->isVisible());
@@ -533,8 +533,8 @@ private Q_SLOTS:
             f.Transmitter.SilentWrites = 1000;
         else
             f.Transmitter.ForcedAnswer = SimulatedTransmitter::InvalidValue;
-        f.Form->AutoModeAction->trigger();
-        f.Form->PVAction->trigger(); // pending behind the failing command, dropped with it
+        f.Form->Command(ciAutoMode)->trigger();
+        f.Form->Command(ciPV)->trigger(); // pending behind the failing command, dropped with it
         QVERIFY(f.WaitIdle());
 
         QCOMPARE(f.Dialogs.Errors.size(), 1);
@@ -579,15 +579,15 @@ private Q_SLOTS:
             if (sends >= 2 && sends < 2 + 3 * SendsPerReading)
                 f.Transmitter.SilentWrites = 1;
             if (sends == 14)
-                f.Form->PVAction->trigger();
+                f.Form->Command(ciPV)->trigger();
         };
         // Started without a reading: the configuration comes first.
         QVERIFY(!Configuration->ProcessValue->IsSetValue());
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
 
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
-        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join(u'\n')));
         QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(14, QStringLiteral("p.v")));
         // The first failed reading cleared the value; the first one answered
         // after the silence brought it back.
@@ -602,10 +602,10 @@ private Q_SLOTS:
         f.Transmitter.Requests.clear();
         f.Transmitter.OnRequest = [&](const QString &ARequest) {
             if (ARequest == QLatin1String("p.v") && f.Transmitter.Count(ARequest) == 2)
-                f.Form->PVAction->trigger();
+                f.Form->Command(ciPV)->trigger();
         };
         f.Dialogs.Answers = {TShellDialogs::daNo};
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions, QStringList{MainForm_ConfigurationModified});
         QCOMPARE(f.Transmitter.Requests, LoadLines() + QStringList(2, QStringLiteral("p.v")));
@@ -625,17 +625,17 @@ private Q_SLOTS:
                 QTimer::singleShot(0, &f.Transmitter.Line, [&f] { f.Transmitter.Line.Lose(); });
             }
         };
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
 
         QCOMPARE(f.Dialogs.Errors, QStringList{QStringLiteral("The serial port COM1 is no longer available.")});
         QCOMPARE(reads, 3);
-        QVERIFY(!f.Form->PVAction->isChecked());
+        QVERIFY(!f.Form->Command(ciPV)->isChecked());
         QVERIFY(!f.Transmitter.Line.Connected());
         QVERIFY(!f.Form->ComPortLocked());
         // Usable again once the line is back.
         f.Transmitter.Requests.clear();
-        f.Form->AutoModeAction->trigger();
+        f.Form->Command(ciAutoMode)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Requests, QStringList{QStringLiteral("manual no")});
         QCOMPARE(f.Dialogs.Errors.size(), 1);
@@ -651,7 +651,7 @@ private Q_SLOTS:
                     f.Form = nullptr;
                 });
         };
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !f.Form; }, 20000));
         QVERIFY(!f.Transmitter.Line.Connected());
         const qsizetype written = f.Transmitter.Requests.size();
@@ -663,7 +663,7 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Transmitter.Line.OpenFailure = QStringLiteral("The serial port COM1 is in use by another program.");
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.Idle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         QCOMPARE(f.Dialogs.Errors.first(),
@@ -697,7 +697,7 @@ private Q_SLOTS:
         f.OpenCalibrationWindow(reading(readLow), reading(readHigh));
         f.Dialogs.Answers = {TShellDialogs::daOk};
 
-        f.Form->OutputCalibrateAction->trigger();
+        f.Form->Command(ciOutputCalibrate)->trigger();
         QVERIFY(f.WaitIdle());
         const QString expected = CatalogueText(error);
         QVERIFY(!expected.isEmpty());
@@ -716,7 +716,7 @@ private Q_SLOTS:
         Configuration->AnalogOutputHigh->SetNumber(20);
         f.Dialogs.Answers = {TShellDialogs::daOk};
 
-        f.Form->OutputCalibrateAction->trigger();
+        f.Form->Command(ciOutputCalibrate)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions.size(), 1);
         QVERIFY(f.Dialogs.Questions.first().startsWith(MainForm_CalibrateConfirmation));
@@ -756,7 +756,7 @@ private Q_SLOTS:
             Configuration->SuppressCalibrationConfirmation->SetYes();
         f.Dialogs.Answers = {TShellDialogs::TAnswer(answer)};
 
-        f.Form->OutputCalibrateAction->trigger();
+        f.Form->Command(ciOutputCalibrate)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Questions.size(), suppressed ? 0 : 1);
         // The question shows what changes, from the codes just read.
@@ -770,7 +770,7 @@ private Q_SLOTS:
         QCOMPARE(f.Transmitter.Requests.contains(QStringLiteral("max 4020")), runs);
         // Not confirmed: the codes stay as the transmitter has them.
         QCOMPARE(Configuration->AnalogOutputMin->Number(), runs ? 820.0 : 800.0);
-        QVERIFY(!f.Form->OutputCalibrateAction->isChecked());
+        QVERIFY(!f.Form->Command(ciOutputCalibrate)->isChecked());
     }
 
     void burstModeSendsEverySetValue()
@@ -778,11 +778,11 @@ private Q_SLOTS:
         TFixture f;
         auto *form = new TRecordingCalibrationForm(fsNormal);
         f.Form->OutputConfigurationFormStateChange();
-        QVERIFY(f.Form->OutputSetAction->isEnabled());
+        QVERIFY(f.Form->Command(ciOutputSet)->isEnabled());
 
-        f.Form->OutputBurstModeAction->trigger();
+        f.Form->Command(ciOutputBurstMode)->trigger();
         QCOMPARE(form->State(), fsBurst);
-        QVERIFY(f.Form->OutputBurstModeAction->isChecked());
+        QVERIFY(f.Form->Command(ciOutputBurstMode)->isChecked());
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 1);
 
@@ -801,9 +801,9 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("manual yes"), QStringLiteral("mc 25"), QStringLiteral("manual yes"),
                               QStringLiteral("mc 50")}));
 
-        f.Form->OutputBurstModeAction->trigger();
+        f.Form->Command(ciOutputBurstMode)->trigger();
         QCOMPARE(form->State(), fsNormal);
-        QVERIFY(!f.Form->OutputBurstModeAction->isChecked());
+        QVERIFY(!f.Form->Command(ciOutputBurstMode)->isChecked());
         f.Form->OutputCalibrationSetValueChanged();
         QVERIFY(f.Idle());
         QCOMPARE(f.Transmitter.Count(QStringLiteral("manual yes")), 3);
@@ -813,9 +813,9 @@ private Q_SLOTS:
     void burstModeNeedsTheCalibrationWindow()
     {
         TFixture f;
-        f.Form->OutputBurstModeAction->trigger();
+        f.Form->Command(ciOutputBurstMode)->trigger();
         QCOMPARE(f.Dialogs.Errors, QStringList{QStringLiteral("Calibration form is not existed.")});
-        QVERIFY(!f.Form->OutputBurstModeAction->isChecked());
+        QVERIFY(!f.Form->Command(ciOutputBurstMode)->isChecked());
     }
 
     void windowStateDrivesOutputCommands()
@@ -823,11 +823,11 @@ private Q_SLOTS:
         TFixture f;
         auto *form = new TRecordingCalibrationForm(fsInitial);
         f.Form->OutputConfigurationFormStateChange();
-        QVERIFY(!f.Form->OutputSetAction->isEnabled());
-        QVERIFY(!f.Form->OutputBurstModeAction->isEnabled());
+        QVERIFY(!f.Form->Command(ciOutputSet)->isEnabled());
+        QVERIFY(!f.Form->Command(ciOutputBurstMode)->isEnabled());
         form->SetState(fsBurst); // the test window allows any change
-        QVERIFY(f.Form->OutputSetAction->isEnabled());
-        QVERIFY(f.Form->OutputBurstModeAction->isChecked());
+        QVERIFY(f.Form->Command(ciOutputSet)->isEnabled());
+        QVERIFY(f.Form->Command(ciOutputBurstMode)->isChecked());
     }
 };
 

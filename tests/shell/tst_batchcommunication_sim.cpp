@@ -75,9 +75,9 @@ private Q_SLOTS:
         Configuration->FilterDepth->SetNumber(7);
         Configuration->ErrorState->ClearValue();
 
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
         f.CheckIdleAndClosed();
 
@@ -108,9 +108,9 @@ private Q_SLOTS:
         Configuration->InputCorrection->SetNumber(-0.5);
         Configuration->PointPosition->SetValue(QStringLiteral("2"));
 
-        f.Form->SaveToTransmitterAction->trigger();
+        f.Form->Command(ciSaveToTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalSaveStr);
         f.CheckIdleAndClosed();
         const QStringList program = f.Simulator.Requests();
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         f.Form->findChild<QAction *>(action)->trigger();
         QVERIFY(f.WaitIdle());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
         const QString expected = CatalogueText(finalText, language == QLatin1String("bulgarian") ? 1 : 0);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + expected);
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void pulledLineMidDownload()
     {
         TFixture f;
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(QTest::qWaitFor([&] { return f.Simulator.Requests().size() >= 4; }, GiveUpMs));
         QCOMPARE(f.Simulator.Command("close"), QByteArray("ok"));
         QVERIFY(f.WaitIdle());
@@ -200,7 +200,7 @@ private Q_SLOTS:
         // The program goes on with the next transmitter.
         TSimulatorProcess replacement;
         f.UseSimulator(replacement);
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.WaitIdle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         QCOMPARE(f.Form->StatusText(), QStringLiteral("<color>red</color>") + MainForm_FinalLoadStr);
@@ -212,7 +212,7 @@ private Q_SLOTS:
         TFixture f;
         const QString missing = QStringLiteral("/dev/ttyUSB_velmor_missing");
         Configuration->ComPort->SetValue(missing);
-        f.Form->LoadFromTransmitterAction->trigger();
+        f.Form->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(f.Idle());
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         // The port's name, then on a line of its own what the technician can
@@ -246,7 +246,7 @@ private Q_SLOTS:
             Configuration->SuppressInDataAcquisition->SetYes();
         const QString pv = QStringLiteral("p.v");
 
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitForMore(pv, 3));
         // Started without a reading: the configuration came right before it.
         const QStringList started = WithoutRepeats(f.Simulator.Requests());
@@ -257,9 +257,9 @@ private Q_SLOTS:
         Configuration->Gradient->SetNumber(7);
         QCOMPARE(f.Simulator.Command(fault), QByteArray("ok"));
         QVERIFY(f.WaitForMore(pv, 12));
-        QVERIFY(f.Form->PVAction->isChecked());
-        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join('\n')));
-        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join('\n')));
+        QVERIFY(f.Form->Command(ciPV)->isChecked());
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
+        QVERIFY2(f.Dialogs.Questions.isEmpty(), qPrintable(f.Dialogs.Questions.join(u'\n')));
         // No second configuration read: after the first reading only readings.
         const QStringList polled = f.Simulator.Requests();
         QVERIFY(!polled.mid(polled.indexOf(pv)).contains(LoadLines().first()));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(Configuration->ProcessValue->IsSetValue());
         QVERIFY(Configuration->Modified());
 
-        f.Form->PVAction->trigger();
+        f.Form->Command(ciPV)->trigger();
         QVERIFY(f.WaitIdle());
         QVERIFY(f.Dialogs.Errors.isEmpty());
         f.CheckIdleAndClosed();

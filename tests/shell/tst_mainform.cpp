@@ -66,7 +66,6 @@ QByteArray ReadFile(const QString &AFileName)
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void()>)
-Q_DECLARE_METATYPE(TTilePiece)
 
 class TMainFormTest : public QObject {
     Q_OBJECT
@@ -91,21 +90,21 @@ class TMainFormTest : public QObject {
     // The main window with every window kind's test factory.
     void RegisterTestForms()
     {
-        FForm->SetChildFormFactory(cfConfiguration, [] {
+        FForm->SetChildFormFactory(cfConfiguration, [](const TShellContext &) {
             return new TPlainForm(cfConfiguration, Configuration->ConfigurationFormLeft,
                                   Configuration->ConfigurationFormTop);
         });
-        FForm->SetChildFormFactory(cfOutputCalibration, [] {
+        FForm->SetChildFormFactory(cfOutputCalibration, [](const TShellContext &) {
             return new TTestCalibrationForm(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
                                             Configuration->OutputCalibrationFormTop);
         });
-        FForm->SetChildFormFactory(cfOptions, [] {
+        FForm->SetChildFormFactory(cfOptions, [](const TShellContext &) {
             return new TPlainForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop);
         });
-        FForm->SetChildFormFactory(cfMonitor, [] {
+        FForm->SetChildFormFactory(cfMonitor, [](const TShellContext &) {
             return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
         });
-        FForm->SetChildFormFactory(cfHelp, [] {
+        FForm->SetChildFormFactory(cfHelp, [](const TShellContext &) {
             return new TPlainForm(cfHelp, Configuration->HelpFormLeft, Configuration->HelpFormTop);
         });
     }
@@ -148,14 +147,14 @@ private slots:
         QCOMPARE(FForm->Actions(QStringLiteral("Communication")).size(), 10);
         QCOMPARE(FForm->Actions(QStringLiteral("File")).size(), 5);
         QCOMPARE(FForm->Actions(QStringLiteral("Windows")).size(), 8);
-        QCOMPARE(FForm->SaveToFileAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(FForm->PVAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-        QCOMPARE(FForm->ApplicationExitAction->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
-        QCOMPARE(FForm->FormExitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
+        QCOMPARE(FForm->Command(ciSaveToFile)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(FForm->Command(ciPV)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+        QCOMPARE(FForm->Command(ciApplicationExit)->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
+        QCOMPARE(FForm->Command(ciFormExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
         // Manual (burst) mode is in the Configuration menu, in keyboard reach.
-        QVERIFY(FForm->OutputBurstModeAction->associatedObjects().size() > 1);
-        QVERIFY(!FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
-        QVERIFY(!FForm->OutputCalibrateAction->isEnabled());
+        QVERIFY(FForm->Command(ciOutputBurstMode)->associatedObjects().size() > 1);
+        QVERIFY(!FForm->Command(ciLoadOutputCalibrationFromTransmitter)->isEnabled());
+        QVERIFY(!FForm->Command(ciOutputCalibrate)->isEnabled());
         for (QAction *Action : FForm->Actions(QStringLiteral("Communication")))
             QVERIFY2(Action->isCheckable(), qPrintable(Action->objectName()));
         Start();
@@ -168,8 +167,8 @@ private slots:
             QVERIFY2(!Action->icon().isNull(), qPrintable(Action->objectName()));
         }
         // A hint's long part goes to the status bar, its short part is the tip.
-        QCOMPARE(FForm->AutoModeAction->toolTip(), QStringLiteral("Switch to auto mode"));
-        QCOMPARE(FForm->AutoModeAction->statusTip(),
+        QCOMPARE(FForm->Command(ciAutoMode)->toolTip(), QStringLiteral("Switch to auto mode"));
+        QCOMPARE(FForm->Command(ciAutoMode)->statusTip(),
                  QStringLiteral("Auto mode - Transmitter output depends on the input"));
     }
 
@@ -192,7 +191,7 @@ private slots:
         RegisterTestForms();
         Start();
         Configuration->ManualModeEnabled->SetYes();
-        FForm->OutputCalibrationFormAction->trigger();
+        FForm->Command(ciOutputCalibrationForm)->trigger();
         auto *CalibrationForm = static_cast<TTestCalibrationForm *>(FForm->OutputCalibrationForm());
         QVERIFY(CalibrationForm);
         CalibrationForm->SetState(fsNormal);
@@ -207,17 +206,17 @@ private slots:
         Switch(Configuration->CalibrationEnabled, calibration);
         Switch(Configuration->FineAdjustmentEnabled, fineAdjustment);
         FForm->UpdateContent();
-        QCOMPARE(FForm->AutoModeAction->isEnabled(), manualMode);
-        QCOMPARE(FForm->OutputSetAction->isEnabled(), manualMode);
-        QCOMPARE(FForm->OutputCalibrationFormAction->isEnabled(), manualMode);
-        QCOMPARE(FForm->OutputCalibrateAction->isVisible(), calibration);
-        QCOMPARE(FForm->LoadOutputCalibrationFromTransmitterAction->isVisible(), fineAdjustment);
+        QCOMPARE(FForm->Command(ciAutoMode)->isEnabled(), manualMode);
+        QCOMPARE(FForm->Command(ciOutputSet)->isEnabled(), manualMode);
+        QCOMPARE(FForm->Command(ciOutputCalibrationForm)->isEnabled(), manualMode);
+        QCOMPARE(FForm->Command(ciOutputCalibrate)->isVisible(), calibration);
+        QCOMPARE(FForm->Command(ciLoadOutputCalibrationFromTransmitter)->isVisible(), fineAdjustment);
         if (manualMode) {
             // Without a usable calibration range the output cannot be set,
             // also after a refresh of the main window.
             CalibrationForm->SetState(fsInitial);
             FForm->UpdateContent();
-            QVERIFY(!FForm->OutputSetAction->isEnabled());
+            QVERIFY(!FForm->Command(ciOutputSet)->isEnabled());
         }
         // Without manual mode the calibration window closes.
         QTRY_COMPARE(FForm->OutputCalibrationForm() != nullptr, manualMode);
@@ -319,7 +318,7 @@ private slots:
         if (!fileName.isEmpty())
             Configuration->SaveToFile(FilePath(fileName));
         QCOMPARE(FForm->windowTitle(), caption);
-        FForm->NewFileAction->trigger();
+        FForm->Command(ciNewFile)->trigger();
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor"));
     }
 
@@ -384,7 +383,7 @@ private slots:
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
         // A read from a transmitter that does not answer yet.
-        FForm->LoadFromTransmitterAction->trigger();
+        FForm->Command(ciLoadFromTransmitter)->trigger();
         QVERIFY(Line.Connected());
         const QString Progress = FForm->StatusText();
         QVERIFY(Progress.startsWith(QLatin1String("<color>navy</color>")));
@@ -402,7 +401,7 @@ private slots:
         QCOMPARE(Configuration->FileName(), Name);
         QVERIFY(FDialogs->Errors.isEmpty());
         // The file's language is applied.
-        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("Нов файл"));
+        QCOMPARE(FForm->Command(ciNewFile)->text(), QStringLiteral("Нов файл"));
         // The end remembers the file only with KeepWorkFile.
         Configuration->KeepWorkFile->SetYes();
         Configuration->SetModified(false);
@@ -446,7 +445,7 @@ private slots:
         QVERIFY(FirstCopy.tryLock(0));
         Start();
         QVERIFY(Configuration->FileName().isEmpty());
-        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        QCOMPARE(FForm->Command(ciNewFile)->text(), QStringLiteral("New File"));
         // Nor does its end replace the first copy's remembered file.
         Configuration->KeepWorkFile->SetYes();
         Configuration->SetModified(false);
@@ -491,9 +490,9 @@ private slots:
             QVERIFY(FDialogs->Informations.first().contains(Name));
         QVERIFY(Configuration->FileName().isEmpty());
         // The language is applied all the same and the commands work.
-        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        QCOMPARE(FForm->Command(ciNewFile)->text(), QStringLiteral("New File"));
         FDialogs->Files = {FilePath(QStringLiteral("saved.trs"))};
-        FForm->SaveAsAction->trigger();
+        FForm->Command(ciSaveAs)->trigger();
         QVERIFY(QFile::exists(FilePath(QStringLiteral("saved.trs"))));
     }
 
@@ -613,7 +612,7 @@ private slots:
     {
         RegisterTestForms();
         Start();
-        FForm->ConfigurationFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
         static_cast<TPlainForm *>(FForm->ConfigurationForm())->FailingGrab = true;
         // The end is not blocked; other reasons report the error.
         QVERIFY(FForm->CheckModified(cmsExit));
@@ -652,9 +651,9 @@ private slots:
     {
         Start();
         Configuration->SaveToFile(FilePath(QStringLiteral("work.trs")));
-        FForm->NewFileAction->trigger();
+        FForm->Command(ciNewFile)->trigger();
         QVERIFY(Configuration->FileName().isEmpty());
-        FForm->SaveToFileAction->trigger();
+        FForm->Command(ciSaveToFile)->trigger();
         QCOMPARE(FDialogs->FileDialogs.size(), 1);
         const TScriptedDialogs::TFileDialog &Dialog = FDialogs->FileDialogs.first();
         QVERIFY(Dialog.Save);
@@ -668,7 +667,7 @@ private slots:
         Start();
         Configuration->InputCorrection->SetValue(QStringLiteral("3"));
         FDialogs->Answers = {TShellDialogs::daCancel};
-        FForm->OpenFileAction->trigger();
+        FForm->Command(ciOpenFile)->trigger();
         QCOMPARE(FDialogs->Questions.size(), 1);
         QVERIFY(FDialogs->FileDialogs.isEmpty());
     }
@@ -681,13 +680,13 @@ private slots:
         FForm->Grab();
         Configuration->SetModified(false);
         FDialogs->Files = {Name};
-        FForm->OpenFileAction->trigger();
+        FForm->Command(ciOpenFile)->trigger();
         QCOMPARE(FDialogs->FileDialogs.size(), 1);
         QCOMPARE(FDialogs->FileDialogs.first().Folder, FDir.path());
         QCOMPARE(FDialogs->FileDialogs.first().Title, QStringLiteral("Open Configuration File"));
         QCOMPARE(Configuration->FileName(), Name);
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor - other"));
-        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("Нов файл"));
+        QCOMPARE(FForm->Command(ciNewFile)->text(), QStringLiteral("Нов файл"));
     }
 
     // A file that does not load keeps the configuration and its work file,
@@ -713,12 +712,12 @@ private slots:
         FForm->Grab();
         Configuration->SetModified(false);
         FDialogs->Files = {Broken};
-        const QString Text = ExceptionText([&] { FForm->OpenFileAction->trigger(); });
+        const QString Text = ExceptionText([&] { FForm->Command(ciOpenFile)->trigger(); });
         QVERIFY2(Text.contains(message), qPrintable(Text));
         QCOMPARE(Configuration->FileName(), FilePath(QStringLiteral("work.trs")));
-        QCOMPARE(FForm->NewFileAction->text(), QStringLiteral("New File"));
+        QCOMPARE(FForm->Command(ciNewFile)->text(), QStringLiteral("New File"));
         Configuration->InputCorrection->SetValue(QStringLiteral("3"));
-        FForm->SaveToFileAction->trigger();
+        FForm->Command(ciSaveToFile)->trigger();
         QFile Refused(Broken);
         QVERIFY(Refused.open(QIODevice::ReadOnly));
         QCOMPARE(Refused.readAll(), content);
@@ -730,13 +729,13 @@ private slots:
         const QString Work = FilePath(QStringLiteral("work.trs"));
         Configuration->SaveToFile(Work);
         FDialogs->Files = {FilePath(QStringLiteral("copy.trs"))};
-        FForm->SaveCopyAction->trigger();
+        FForm->Command(ciSaveCopy)->trigger();
         QVERIFY(QFile::exists(FilePath(QStringLiteral("copy.trs"))));
         QCOMPARE(Configuration->FileName(), Work);
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Velmor - work"));
         // The next dialog starts where this one ended, proposing its name.
         FDialogs->Files.clear();
-        FForm->SaveAsAction->trigger();
+        FForm->Command(ciSaveAs)->trigger();
         QCOMPARE(FDialogs->FileDialogs.last().Folder, FDir.path());
         QCOMPARE(FDialogs->FileDialogs.last().ProposedName, QStringLiteral("copy.trs"));
     }
@@ -809,13 +808,13 @@ private slots:
     {
         RegisterTestForms();
         Start();
-        FForm->ConfigurationFormAction->trigger();
-        FForm->MonitorFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
+        FForm->Command(ciMonitorForm)->trigger();
         TChildForm *ConfigurationForm = FForm->ConfigurationForm();
         QVERIFY(ConfigurationForm);
         QCOMPARE(FForm->MdiArea()->activeSubWindow(), FForm->MonitorForm());
         // Opening again leaves one window, made active.
-        FForm->ConfigurationFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
         QCOMPARE(FForm->ConfigurationForm(), ConfigurationForm);
         QCOMPARE(FForm->MdiArea()->subWindowList().size(), 2);
         QCOMPARE(FForm->MdiArea()->activeSubWindow(), ConfigurationForm);
@@ -837,21 +836,21 @@ private slots:
         Configuration->CalibrationEnabled->SetYes();
         Configuration->FineAdjustmentEnabled->SetYes();
         FForm->UpdateContent();
-        QVERIFY(FForm->OutputCalibrationFormAction->isEnabled());
-        FForm->OutputCalibrationFormAction->trigger();
+        QVERIFY(FForm->Command(ciOutputCalibrationForm)->isEnabled());
+        FForm->Command(ciOutputCalibrationForm)->trigger();
         QVERIFY(FForm->OutputCalibrationForm());
-        QVERIFY(FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
+        QVERIFY(FForm->Command(ciLoadOutputCalibrationFromTransmitter)->isEnabled());
         FForm->OutputCalibrationForm()->close();
         QTRY_VERIFY(!FForm->OutputCalibrationForm());
-        QVERIFY(!FForm->LoadOutputCalibrationFromTransmitterAction->isEnabled());
-        QVERIFY(!FForm->OutputCalibrateAction->isEnabled());
+        QVERIFY(!FForm->Command(ciLoadOutputCalibrationFromTransmitter)->isEnabled());
+        QVERIFY(!FForm->Command(ciOutputCalibrate)->isEnabled());
 
         // Refresh commands without their window say so.
-        QCOMPARE(ExceptionText([&] { FForm->ConfigurationFormUpdateAction->trigger(); }),
+        QCOMPARE(ExceptionText([&] { FForm->Command(ciConfigurationFormUpdate)->trigger(); }),
                  QStringLiteral("Configuration form is not existed."));
-        QCOMPARE(ExceptionText([&] { FForm->CalibrateFormUpdateAction->trigger(); }),
+        QCOMPARE(ExceptionText([&] { FForm->Command(ciCalibrateFormUpdate)->trigger(); }),
                  QStringLiteral("Calibration form is not existed."));
-        QCOMPARE(ExceptionText([&] { FForm->HelpFormUpdateAction->trigger(); }),
+        QCOMPARE(ExceptionText([&] { FForm->Command(ciHelpFormUpdate)->trigger(); }),
                  QStringLiteral("Help form is not existed."));
     }
 
@@ -859,9 +858,9 @@ private slots:
     {
         RegisterTestForms();
         Start();
-        FForm->ConfigurationFormAction->trigger();
-        FForm->MonitorFormAction->trigger();
-        FForm->TileAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
+        FForm->Command(ciMonitorForm)->trigger();
+        FForm->Command(ciTile)->trigger();
         const QRect Area = FForm->MdiArea()->viewport()->rect();
         const QRect First = FForm->ConfigurationForm()->geometry();
         const QRect Second = FForm->MonitorForm()->geometry();
@@ -874,66 +873,15 @@ private slots:
 
         // Exit closes the active window only.
         FForm->MdiArea()->setActiveSubWindow(FForm->MonitorForm());
-        FForm->FormExitAction->trigger();
+        FForm->Command(ciFormExit)->trigger();
         QTRY_VERIFY(!FForm->MonitorForm());
         QVERIFY(FForm->ConfigurationForm());
 
         // Refresh all reaches every open window.
         auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
         const int Before = Form->ContentUpdates;
-        FForm->RefreshAllAction->trigger();
+        FForm->Command(ciRefreshAll)->trigger();
         QCOMPARE(Form->ContentUpdates, Before + 1);
-    }
-
-    // Tiling keeps fixed-size windows whole and apart, and resizable ones at
-    // a usable width.
-    void tilePlaces_data()
-    {
-        QTest::addColumn<QList<TTilePiece>>("pieces");
-        QTest::addColumn<QSize>("area");
-        QTest::newRow("two resizable") << QList<TTilePiece>{{{200, 100}, false, 150}, {{200, 100}, false, 150}}
-                                       << QSize(700, 400);
-        QTest::newRow("fixed packed, help at its width")
-            << QList<TTilePiece>{{{300, 200}, true, 0},
-                                 {{250, 300}, true, 0},
-                                 {{200, 150}, true, 0},
-                                 {{400, 300}, false, 504},
-                                 {{280, 120}, true, 0}}
-            << QSize(1200, 450);
-        QTest::newRow("the five working windows")
-            << QList<TTilePiece>{{{580, 440}, true, 0},
-                                 {{530, 265}, true, 0},
-                                 {{530, 545}, true, 0},
-                                 {{525, 180}, true, 0},
-                                 {{504, 384}, false, 504}}
-            << QSize(1280, 680);
-        QTest::newRow("more than the area holds")
-            << QList<TTilePiece>{{{600, 400}, true, 0}, {{500, 400}, true, 0}, {{300, 300}, false, 400}}
-            << QSize(800, 450);
-    }
-
-    void tilePlaces()
-    {
-        QFETCH(QList<TTilePiece>, pieces);
-        QFETCH(QSize, area);
-        const QList<QRect> Rects = TileRects(pieces, area);
-        QCOMPARE(Rects.size(), pieces.size());
-        for (qsizetype Index = 0; Index < Rects.size(); ++Index) {
-            const QRect &Rect = Rects.at(Index);
-            QVERIFY(Rect.left() >= 0 && Rect.top() >= 0);
-            if (pieces.at(Index).Fixed) {
-                QCOMPARE(Rect.size(), pieces.at(Index).Size);
-            } else {
-                QCOMPARE(Rect.height(), area.height());
-                QVERIFY(Rect.width() >= pieces.at(Index).MinimumWidth);
-            }
-            for (qsizetype Other = 0; Other < Index; ++Other)
-                QVERIFY2(!Rect.intersects(Rects.at(Other)), qPrintable(QStringLiteral("%1 and %2").arg(Index).arg(Other)));
-        }
-        // Resizable windows fill the width where they have room.
-        const QRect &Last = Rects.constLast();
-        if (!pieces.constLast().Fixed && Last.width() > pieces.constLast().MinimumWidth)
-            QCOMPARE(Last.right(), area.width() - 1);
     }
 
     // Cascade shows every title; a first-opened window lies in the area.
@@ -943,13 +891,13 @@ private slots:
         Start();
         Configuration->OptionsFormLeft->SetValue(QStringLiteral("5000"));
         Configuration->OptionsFormTop->SetValue(QStringLiteral("-40"));
-        FForm->ConfigurationFormAction->trigger();
-        FForm->MonitorFormAction->trigger();
-        FForm->OptionsFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
+        FForm->Command(ciMonitorForm)->trigger();
+        FForm->Command(ciOptionsForm)->trigger();
         const QRect Area = FForm->MdiArea()->viewport()->rect();
         QVERIFY(Area.contains(FForm->OptionsForm()->geometry()));
 
-        FForm->CascadeAction->trigger();
+        FForm->Command(ciCascade)->trigger();
         const QList<QMdiSubWindow *> Windows = FForm->MdiArea()->subWindowList(QMdiArea::StackingOrder);
         QCOMPARE(Windows.size(), 3);
         const int TitleBar = Windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Windows.first());
@@ -968,8 +916,8 @@ private slots:
         Start();
         FForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-        FForm->ConfigurationFormAction->trigger();
-        FForm->OptionsFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
+        FForm->Command(ciOptionsForm)->trigger();
         QCOMPARE(FForm->MdiArea()->activeSubWindow(), FForm->OptionsForm());
         QTest::keyClick(FForm->OptionsForm(), Qt::Key_F4, Qt::ControlModifier);
         QTRY_VERIFY(!FForm->OptionsForm());
@@ -1016,7 +964,7 @@ private slots:
         QTRY_COMPARE(FForm->MdiArea()->viewport()->height() < 300, true);
         FDialogs->Answers = {TShellDialogs::daNo};
         FDialogs->Files = {Placed};
-        FForm->OpenFileAction->trigger();
+        FForm->Command(ciOpenFile)->trigger();
         FDialogs->Questions.clear();
         QVERIFY(FForm->MonitorForm());
         QCOMPARE(FForm->MonitorForm()->pos(), QPoint(500, 330));
@@ -1024,10 +972,57 @@ private slots:
         // A file without any placement (a new one) is no different.
         const QString Bare = WorkFile(QStringLiteral("bare.trs"), {QStringLiteral("MonitorForm Open = yes")});
         FDialogs->Files = {Bare};
-        FForm->OpenFileAction->trigger();
+        FForm->Command(ciOpenFile)->trigger();
         QTest::qWait(50);
         QVERIFY(FForm->CheckModified(cmsExit));
         QCOMPARE(FDialogs->Questions, QStringList());
+    }
+
+    // A work file without a saved placement: where the window system puts
+    // the main window while the program starts (before it first activates
+    // it) is where the file stands; moving the window later is a change.
+    void systemPlacementAtStartIsNoChange_data()
+    {
+        QTest::addColumn<QStringList>("placement");
+        QTest::addColumn<bool>("changedByStart");
+        QTest::newRow("no saved placement") << QStringList{} << false;
+        // The program's own placement is the baseline: a window system that
+        // moves it away changes the file.
+        QTest::newRow("saved placement")
+            << QStringList{QStringLiteral("MainForm Left = 40"), QStringLiteral("MainForm Top = 50"),
+                           QStringLiteral("MainForm Width = 600"), QStringLiteral("MainForm Height = 400")}
+            << true;
+    }
+
+    void systemPlacementAtStartIsNoChange()
+    {
+        QFETCH(QStringList, placement);
+        QFETCH(bool, changedByStart);
+        RememberWorkFile(WorkFile(QStringLiteral("placed.trs"), placement));
+        // Shown: the start-up has loaded the file; the window system places
+        // the window before the activation that showing it brings.
+        FForm->show();
+        QVERIFY(!Configuration->Modified());
+        const QRect Placed = FForm->geometry().translated(30, 20).adjusted(0, 0, -40, -10);
+        FForm->setGeometry(Placed);
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QTRY_COMPARE(FForm->geometry(), Placed);
+        QCoreApplication::processEvents();
+        QCOMPARE(FForm->CheckModified(cmsExit), !changedByStart);
+        QCOMPARE(FDialogs->Questions.size(), changedByStart ? 1 : 0);
+        if (changedByStart)
+            return;
+
+        // Once started, moving the window is a change.
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        QCoreApplication::processEvents();
+        const QPoint Moved = FForm->pos() + QPoint(15, 15);
+        FForm->move(Moved);
+        QTRY_COMPARE(FForm->pos(), Moved);
+        QCoreApplication::processEvents();
+        QVERIFY(!FForm->CheckModified(cmsExit));
+        QCOMPARE(FDialogs->Questions.size(), 1);
     }
 
     void numbersIgnoreRegionalSettings()
@@ -1042,7 +1037,7 @@ private slots:
     {
         RegisterTestForms();
         Start();
-        FForm->OptionsFormAction->trigger();
+        FForm->Command(ciOptionsForm)->trigger();
         QVERIFY(FForm->OptionsForm());
         const QString Name = WorkFile(QStringLiteral("windows.trs"),
                                       {QStringLiteral("MonitorForm Open = yes"), QStringLiteral("MonitorForm Left = 70"),
@@ -1063,7 +1058,7 @@ private slots:
     {
         RegisterTestForms();
         Start();
-        FForm->ConfigurationFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
         auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
         const int Before = Form->ContentUpdates;
         FForm->Grab();
@@ -1078,15 +1073,15 @@ private slots:
         RegisterTestForms();
         Start();
         FForm->SetHelpWebsiteAddressHeader(QStringLiteral("http://127.0.0.1:12345/"));
-        FForm->HelpFormAction->trigger();
+        FForm->Command(ciHelpForm)->trigger();
         QVERIFY(FForm->HelpForm());
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("http://127.0.0.1:12345/index.html"));
         auto *Help = static_cast<TPlainForm *>(FForm->HelpForm());
         const int Updates = Help->ContentUpdates;
-        FForm->HelpMonitorAction->trigger();
+        FForm->Command(ciHelpMonitor)->trigger();
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://visualization.html"));
         QVERIFY(Help->ContentUpdates > Updates);
-        FForm->HelpFormAction->trigger();
+        FForm->Command(ciHelpForm)->trigger();
         QCOMPARE(Configuration->HelpFormWebBrowserLocation->Value(), QStringLiteral("help://visualization.html"));
     }
 
@@ -1126,28 +1121,27 @@ private slots:
         QCOMPARE(Created, 2);
     }
 
+    // The Configuration menu's Profiles submenu: opening the menu checks the
+    // profile the configuration conforms to.
     void profilesMenu()
     {
         Start();
         QMenu *Profiles = FindMenu(*FForm, "ProfilesMenuItem");
         QVERIFY(Profiles);
+        QMenu *ConfigurationMenu = qobject_cast<QMenu *>(Profiles->menuAction()->associatedObjects().value(0));
+        QVERIFY(ConfigurationMenu);
         QCOMPARE(Profiles->actions().size(), 6);
         QCOMPARE(Profiles->actions().at(3)->text(), QStringLiteral("&J"));
         Profiles->actions().at(3)->trigger();
-        FForm->ProfilesMenuCheck(Profiles);
+        emit ConfigurationMenu->aboutToShow();
         QVERIFY(Profiles->actions().at(3)->isChecked());
-        // A menu whose profiles were freed applies nothing.
-        FForm->DestroyProfilesMenu(Profiles);
-        QCOMPARE(Profiles->actions().size(), 6);
-        FForm->ProfilesMenuCheck(Profiles);
-        QVERIFY(!Profiles->actions().at(3)->isChecked());
     }
 
     void languageSwitchChangesEveryText()
     {
         RegisterTestForms();
         Start();
-        FForm->ConfigurationFormAction->trigger();
+        FForm->Command(ciConfigurationForm)->trigger();
         auto *Form = static_cast<TPlainForm *>(FForm->ConfigurationForm());
         const int Before = Form->ResourceUpdates;
         QMap<QString, QString> English;
@@ -1203,7 +1197,7 @@ private slots:
     {
         Start();
         // A command run from the event loop whose handler raises.
-        QMetaObject::invokeMethod(FForm->ConfigurationFormUpdateAction, "trigger", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(FForm->Command(ciConfigurationFormUpdate), "trigger", Qt::QueuedConnection);
         QTRY_COMPARE(FDialogs->Errors.size(), 1);
         QCOMPARE(FDialogs->Errors.first(), QStringLiteral("Configuration form is not existed."));
         QVERIFY(FForm->isVisible());

@@ -23,8 +23,10 @@ namespace {
 struct TFixture : TShellFixture {
     TFixture()
     {
-        Form->SetChildFormFactory(cfConfiguration, [] { return new TConfigurationForm; });
-        Form->SetChildFormFactory(cfOutputCalibration, [] { return new TOutputCalibrationForm; });
+        Form->SetChildFormFactory(cfConfiguration,
+            [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
+        Form->SetChildFormFactory(cfOutputCalibration,
+            [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
         // Every control of the windows shown: the calibration window and its
         // fine adjustment exist only while permitted.
         Configuration->ManualModeEnabled->SetYes();
@@ -43,8 +45,8 @@ struct TFixture : TShellFixture {
         Form->activateWindow();
         if (!QTest::qWaitForWindowActive(Form.get()))
             return nullptr;
-        QAction *const OpenActions[] = {Form->ConfigurationFormAction, Form->OutputCalibrationFormAction,
-                                        Form->OptionsFormAction, Form->MonitorFormAction};
+        QAction *const OpenActions[] = {Form->Command(ciConfigurationForm), Form->Command(ciOutputCalibrationForm),
+                                        Form->Command(ciOptionsForm), Form->Command(ciMonitorForm)};
         OpenActions[AKind]->trigger();
         return Form->ChildForm(TChildFormKind(AKind));
     }
@@ -109,9 +111,9 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("kind");
-        for (const QString &Language : {QStringLiteral("english"), QStringLiteral("bulgarian")}) {
+        for (const QString &language : {QStringLiteral("english"), QStringLiteral("bulgarian")}) {
             const auto Row = [&](const char *AName, TChildFormKind AKind) {
-                QTest::addRow("%s %s", qPrintable(Language), AName) << Language << int(AKind);
+                QTest::addRow("%s %s", qPrintable(language), AName) << language << int(AKind);
             };
             Row("configuration", cfConfiguration);
             Row("calibration", cfOutputCalibration);
@@ -185,7 +187,7 @@ private slots:
         QWidget *Focus = Shell.OpenFocused(language, kind);
         QVERIFY(Focus);
 
-        QSignalSpy Exits(Shell.Form->ApplicationExitAction, &QAction::triggered);
+        QSignalSpy Exits(Shell.Form->Command(ciApplicationExit), &QAction::triggered);
         QTest::keyClick(Focus, Qt::Key_X, Qt::AltModifier);
         QCOMPARE(Exits.size(), 1);
     }

@@ -32,7 +32,8 @@ constexpr int GiveUpMs = 30000;
 struct TFixture : TShellFixture {
     TFixture()
     {
-        Form->SetChildFormFactory(cfConfiguration, [] { return new TConfigurationForm; });
+        Form->SetChildFormFactory(cfConfiguration,
+            [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
         Configuration->ErrorState->SetValue(QStringLiteral("1"));
         Configuration->SetModified(false);
     }
@@ -44,7 +45,7 @@ struct TFixture : TShellFixture {
         Form->activateWindow();
         if (!QTest::qWaitForWindowActive(Form.get()))
             return nullptr;
-        Form->ConfigurationFormAction->trigger();
+        Form->Command(ciConfigurationForm)->trigger();
         return static_cast<TConfigurationForm *>(Form->ConfigurationForm());
     }
 };
@@ -497,9 +498,9 @@ void TestConfigurationForm::outputTypeGroupPermission()
 
     // The tool bar carries the main window's commands.
     const QList<QAction *> Actions = Control<QToolBar>(Window, "ToolBar")->actions();
-    QVERIFY(Actions.contains(F.Form->SaveToTransmitterAction));
-    QVERIFY(Actions.contains(F.Form->LoadFromTransmitterAction));
-    QCOMPARE(Actions.last(), F.Form->FormExitAction);
+    QVERIFY(Actions.contains(F.Form->Command(ciSaveToTransmitter)));
+    QVERIFY(Actions.contains(F.Form->Command(ciLoadFromTransmitter)));
+    QCOMPARE(Actions.last(), F.Form->Command(ciFormExit));
 }
 
 void TestConfigurationForm::refreshLeavesOtherWindowActive()
@@ -515,7 +516,7 @@ void TestConfigurationForm::refreshLeavesOtherWindowActive()
 
     // Options changed in the options window refresh this one.
     Focus(Gradient);
-    F.Form->OptionsFormAction->trigger();
+    F.Form->Command(ciOptionsForm)->trigger();
     QVERIFY(F.Options());
     QTRY_COMPARE(F.Form->MdiArea()->activeSubWindow(), F.Options());
     QCOMPARE(Gradient->text(), QStringLiteral("0 °C"));
@@ -584,7 +585,7 @@ void TestConfigurationForm::uploadAndDownloadAgainstSimulator()
     Correction->selectAll();
     QTest::keyClicks(Correction, QStringLiteral("2.5"));
     Choose(Control<QComboBox>(Window, "PointPositionComboBox"), QStringLiteral("x 0.1"));
-    F.Form->SaveToTransmitterAction->trigger();
+    F.Form->Command(ciSaveToTransmitter)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return Simulator.Requests().contains(QStringLiteral("i.cor 2.5")); }, GiveUpMs));
     QVERIFY(QTest::qWaitFor([&] { return !F.Form->ComPort()->Connected(); }, GiveUpMs));
     QVERIFY2(F.Dialogs->Errors.isEmpty(), qPrintable(F.Dialogs->Errors.join(QLatin1Char('\n'))));
@@ -592,7 +593,7 @@ void TestConfigurationForm::uploadAndDownloadAgainstSimulator()
     // Something else typed meanwhile is replaced by what the transmitter holds.
     Focus(Correction);
     Correction->setText(QStringLiteral("9"));
-    F.Form->LoadFromTransmitterAction->trigger();
+    F.Form->Command(ciLoadFromTransmitter)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !F.Form->ComPort()->Connected() && !F.Form->ComPortLocked(); }, GiveUpMs));
     QVERIFY2(F.Dialogs->Errors.isEmpty(), qPrintable(F.Dialogs->Errors.join(QLatin1Char('\n'))));
     // The transmitter shows its values with the point position's decimals.

@@ -61,7 +61,7 @@ struct TPolling {
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
         Configuration->SuppressInDataAcquisition->SetYes();
         Shell.Form->show();
-        Shell.Form->MonitorFormAction->trigger();
+        Shell.Form->Command(ciMonitorForm)->trigger();
         Monitor = Shell.Monitor();
     }
     // Readings with a number that reached the trend.
@@ -78,8 +78,8 @@ struct TPolling {
     }
     bool StopPolling()
     {
-        if (Shell.Form->PVAction->isChecked())
-            Shell.Form->PVAction->trigger();
+        if (Shell.Form->Command(ciPV)->isChecked())
+            Shell.Form->Command(ciPV)->trigger();
         return QTest::qWaitFor([this] { return !Shell.Form->ComPort()->Connected(); }, 15000);
     }
 };
@@ -228,7 +228,7 @@ private slots:
         QFETCH(TCells, input);
         QFETCH(TCells, output);
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         QVERIFY(monitor);
         // A 4-20 mA output converting -200..850 (the defaults) reads 4.00 at 25.3.
@@ -269,7 +269,7 @@ private slots:
         QFETCH(TModePicture, normal);
         QFETCH(TModePicture, alternative);
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         QCOMPARE(monitor->ModeShown(), std::nullopt);
         if (manualPermitted)
@@ -280,7 +280,7 @@ private slots:
         Configuration->ProcessValue->SetValue(QStringLiteral("50"));
         const auto shownLamps = [&] {
             int count = 0;
-            for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression("Image$")))
+            for (QWidget *lamp : monitor->findChildren<QWidget *>(QRegularExpression(QStringLiteral("Image$"))))
                 count += !lamp->isHidden();
             return count;
         };
@@ -303,7 +303,7 @@ private slots:
     void lampBlinksSlowlyWhateverThePollingRate()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         Configuration->ProcessValue->SetValue(QStringLiteral("50"));
         int changes = 0;
@@ -333,7 +333,7 @@ private slots:
     void noReading()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         Configuration->ProcessValue->SetValue(QStringLiteral("12.5"));
         monitor->UpdatePV();
@@ -349,7 +349,7 @@ private slots:
     void labelsFollowPolling()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         auto *input = monitor->findChild<QLabel *>(QStringLiteral("InputLabel"));
         auto *output = monitor->findChild<QLabel *>(QStringLiteral("OutputLabel"));
@@ -359,8 +359,8 @@ private slots:
         Configuration->ProcessValue->SetValue(QStringLiteral("12.5"));
         {
             // The check mark alone: polling would start a read.
-            const QSignalBlocker quiet(shell.Form->PVAction);
-            shell.Form->PVAction->setChecked(true);
+            const QSignalBlocker quiet(shell.Form->Command(ciPV));
+            shell.Form->Command(ciPV)->setChecked(true);
         }
         monitor->UpdateContent();
         QCOMPARE(input->text(), QStringLiteral("Input, °C"));
@@ -380,7 +380,7 @@ private slots:
         monitor->UpdateContent();
         QCOMPARE(input->text(), QStringLiteral("Input"));
 
-        shell.Form->PVAction->setChecked(false);
+        shell.Form->Command(ciPV)->setChecked(false);
         monitor->UpdateContent();
         QCOMPARE(input->text(), QStringLiteral("Input"));
         QCOMPARE(CellsText(monitor->InputDisplay().Digits()), CellsText(Dark));
@@ -391,11 +391,11 @@ private slots:
     void languageSwitch()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         {
-            const QSignalBlocker quiet(shell.Form->PVAction);
-            shell.Form->PVAction->setChecked(true);
+            const QSignalBlocker quiet(shell.Form->Command(ciPV));
+            shell.Form->Command(ciPV)->setChecked(true);
         }
         Configuration->ProcessValue->SetValue(QStringLiteral("7"));
         Configuration->Language->SetValue(QStringLiteral("bulgarian"));
@@ -413,21 +413,21 @@ private slots:
     void toolBarAndClose()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         const QList<QAction *> actions = monitor->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->actions();
-        QVERIFY(actions.contains(shell.Form->PVAction));
-        QVERIFY(actions.contains(shell.Form->AutoModeAction));
-        QVERIFY(actions.contains(shell.Form->HelpMonitorAction));
-        QVERIFY(actions.contains(shell.Form->FormExitAction));
+        QVERIFY(actions.contains(shell.Form->Command(ciPV)));
+        QVERIFY(actions.contains(shell.Form->Command(ciAutoMode)));
+        QVERIFY(actions.contains(shell.Form->Command(ciHelpMonitor)));
+        QVERIFY(actions.contains(shell.Form->Command(ciFormExit)));
         {
-            const QSignalBlocker quiet(shell.Form->PVAction);
-            shell.Form->PVAction->setChecked(true);
+            const QSignalBlocker quiet(shell.Form->Command(ciPV));
+            shell.Form->Command(ciPV)->setChecked(true);
         }
         QPointer<TMonitorForm> guard(monitor);
         monitor->close();
         QTRY_VERIFY(guard.isNull());
-        QVERIFY(!shell.Form->PVAction->isChecked());
+        QVERIFY(!shell.Form->Command(ciPV)->isChecked());
         QCOMPARE(shell.Form->MonitorForm(), nullptr);
     }
 
@@ -445,12 +445,12 @@ private slots:
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
         shell.Form->show();
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         QVERIFY(monitor);
 
-        shell.Form->PVAction->trigger();
-        QVERIFY(shell.Form->PVAction->isChecked());
+        shell.Form->Command(ciPV)->trigger();
+        QVERIFY(shell.Form->Command(ciPV)->isChecked());
         // pt100 spans -200..850 degrees: half its range is 325.
         // The first reads after power-up say "init".
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -472,7 +472,7 @@ private slots:
         QPointer<TMonitorForm> guard(monitor);
         monitor->close();
         QTRY_VERIFY(guard.isNull());
-        QVERIFY(!shell.Form->PVAction->isChecked());
+        QVERIFY(!shell.Form->Command(ciPV)->isChecked());
         // The read under way finishes; then the line stays quiet.
         QTRY_VERIFY_WITH_TIMEOUT(!shell.Form->ComPort()->Connected(), 10000);
         const qsizetype requests = simulator.Requests().size();
@@ -489,7 +489,7 @@ private slots:
         TShellFixture shell;
         shell.Form->resize(1200, 900); // room for the window with its trend
         shell.Form->show();
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         QVERIFY(!monitor->TrendShown());
         QTest::qWait(0); // the window's layout settles
@@ -518,7 +518,7 @@ private slots:
         monitor->close();
         QTRY_VERIFY(guard.isNull());
         // A window opened again comes back as it was left.
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         QVERIFY(shell.Monitor()->TrendShown());
         QCOMPARE(shell.Monitor()->size(), resized);
     }
@@ -528,11 +528,11 @@ private slots:
     void exportVisibleSpan()
     {
         TShellFixture shell;
-        shell.Form->MonitorFormAction->trigger();
+        shell.Form->Command(ciMonitorForm)->trigger();
         TMonitorForm *monitor = shell.Monitor();
         monitor->SetTrendShown(true);
-        const QSignalBlocker quiet(shell.Form->PVAction); // the check mark alone: polling would start a read
-        shell.Form->PVAction->setChecked(true);
+        const QSignalBlocker quiet(shell.Form->Command(ciPV)); // the check mark alone: polling would start a read
+        shell.Form->Command(ciPV)->setChecked(true);
         for (const char *reading : {"20.5", "inp.br", "21"}) {
             Configuration->ProcessValue->SetValue(QLatin1String(reading));
             monitor->UpdatePV();
@@ -551,7 +551,7 @@ private slots:
         monitor->findChild<QToolButton *>(QStringLiteral("ExportPngButton"))->click();
         QCOMPARE(shell.Dialogs->Errors.size(), 1);
         QVERIFY(shell.Dialogs->Errors[0].contains(QLatin1String("/no/such/folder/span.png")));
-        shell.Form->PVAction->setChecked(false);
+        shell.Form->Command(ciPV)->setChecked(false);
     }
 
     // Against the simulator: readings reach the trend and the recording as
@@ -568,7 +568,7 @@ private slots:
         QVERIFY(polling.Monitor->Recorder().IsRecording());
         QVERIFY(polling.Shell.Dialogs->FileDialogs.last().ProposedName.endsWith(QLatin1String(".csv")));
 
-        polling.Shell.Form->PVAction->trigger();
+        polling.Shell.Form->Command(ciPV)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= 5, 20000);
         // Lines are in the file while recording goes on.
         QVERIFY(FileLines(fileName).size() >= 6);
@@ -634,7 +634,7 @@ private slots:
         rlimit small = previous;
         small.rlim_cur = 600;
         setrlimit(RLIMIT_FSIZE, &small);
-        polling.Shell.Form->PVAction->trigger();
+        polling.Shell.Form->Command(ciPV)->trigger();
         const bool stopped = QTest::qWaitFor([&] { return !polling.Monitor->Recorder().IsRecording(); }, 30000);
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, previousSignal);
@@ -643,7 +643,7 @@ private slots:
         QVERIFY(polling.Shell.Dialogs->Errors[1].contains(fileName));
         const int readings = polling.Readings();
         QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= readings + 3, 20000);
-        QVERIFY(polling.Shell.Form->PVAction->isChecked());
+        QVERIFY(polling.Shell.Form->Command(ciPV)->isChecked());
         QVERIFY(!polling.Monitor->findChild<QToolButton *>(QStringLiteral("RecordButton"))->isChecked());
         QVERIFY(polling.StopPolling());
         // What was written before stays, whole lines only but the last.
@@ -663,7 +663,7 @@ private slots:
         rate->setCurrentIndex(2);
         QCOMPARE(PollingInterval(), 1000);
 
-        polling.Shell.Form->PVAction->trigger();
+        polling.Shell.Form->Command(ciPV)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= 1, 20000);
         const int reads = polling.Reads();
         QTest::qWait(3500);
@@ -682,7 +682,7 @@ private slots:
         polling.Shell.Form->UpdateContent();
         QTest::qWait(300); // the reading is in; the next one waits
         const qsizetype before = polling.Requests().size();
-        polling.Shell.Form->AutoModeAction->trigger();
+        polling.Shell.Form->Command(ciAutoMode)->trigger();
         // It starts at once, not when the next reading is due.
         QCOMPARE(polling.Shell.Form->StatusText(), QStringLiteral("<color>navy</color>") + MainForm_AutoModeStr);
         QTRY_VERIFY_WITH_TIMEOUT(polling.Requests().mid(before).contains(QStringLiteral("manual no")), 10000);

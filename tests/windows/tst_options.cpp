@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TBoxOption {
@@ -85,7 +87,7 @@ private slots:
     void init()
     {
         FShell = std::make_unique<TShellFixture>();
-        FShell->Form->OptionsFormAction->trigger();
+        FShell->Form->Command(ciOptionsForm)->trigger();
         FForm = FShell->Options();
         QVERIFY(FForm);
         FChanges = std::make_unique<QSignalSpy>(FForm, &TOptionsForm::OptionsChanged);
@@ -169,7 +171,7 @@ private slots:
             Configuration->BaudRate->SetValue(baudRate);
         FForm->UpdateContent();
         auto *speed = Child<QComboBox>(FForm, "BaudRateComboBox");
-        QCOMPARE(Items(speed), QStringList({"1200 bps", "9600 bps"}));
+        QCOMPARE(Items(speed), QStringList({u"1200 bps"_s, u"9600 bps"_s}));
         QCOMPARE(speed->currentText(), shown);
         Child<QCheckBox>(FForm, "WorkFileCheckBox")->click();
         QCOMPARE(Configuration->BaudRate->Value(), shown);
@@ -190,7 +192,7 @@ private slots:
         Configuration->ComPort->ClearValue();
         FForm->UpdateContent();
         const QStringList friendly = Items(ports);
-        QVERIFY2(friendly.contains(first.Slave() + QStringLiteral(" (COM3)")), qPrintable(friendly.join(", ")));
+        QVERIFY2(friendly.contains(first.Slave() + QStringLiteral(" (COM3)")), qPrintable(friendly.join(u", "_s)));
         QVERIFY(friendly.contains(second.Slave() + QStringLiteral(" (COM5)")));
         QCOMPARE(ports->currentIndex(), -1);
 
@@ -201,7 +203,7 @@ private slots:
         QVERIFY(Configuration->UseDOSNames->IsSetYes());
         const QStringList bare = Items(ports);
         QVERIFY2(bare.contains(QStringLiteral("COM3")) && bare.contains(QStringLiteral("COM5")),
-                 qPrintable(bare.join(", ")));
+                 qPrintable(bare.join(u", "_s)));
         QCOMPARE(ports->currentText(), QStringLiteral("COM5"));
         QCOMPARE(Configuration->ComPort->Value(), QStringLiteral("COM5"));
 
@@ -323,9 +325,9 @@ private slots:
     // Choosing a language relabels every open window at once.
     void languageSwitch()
     {
-        FShell->Form->MonitorFormAction->trigger();
+        FShell->Form->Command(ciMonitorForm)->trigger();
         auto *languages = Child<QComboBox>(FForm, "LanguageComboBox");
-        QCOMPARE(Items(languages), QStringList({"English", "Bulgarian"}));
+        QCOMPARE(Items(languages), QStringList({u"English"_s, u"Bulgarian"_s}));
         QCOMPARE(languages->currentIndex(), 0);
         // Each row holds its flag whole, with room around it and the name.
         for (int Row = 0; Row < LanguageCount; ++Row)
@@ -336,7 +338,7 @@ private slots:
         QCOMPARE(FForm->windowTitle(), QStringLiteral("Настройки"));
         // The menu "&Прозорци" keeps Alt+П: the port takes the next letter.
         QCOMPARE(Child<QLabel>(FForm, "PortLabel")->text(), QStringLiteral("Пор&т"));
-        QCOMPARE(Items(languages), QStringList({"Английски", "Български"}));
+        QCOMPARE(Items(languages), QStringList({u"Английски"_s, u"Български"_s}));
         QCOMPARE(languages->currentIndex(), 1);
         QCOMPARE(FShell->Monitor()->windowTitle(), QStringLiteral("Визуализация"));
         QCOMPARE(FShell->Form->OptionsForm(), FForm); // nothing reopened
@@ -355,7 +357,7 @@ private slots:
         QStringList captions;
         for (QAction *item : menu->actions())
             captions << item->text();
-        QCOMPARE(captions, QStringList({"&A", "&B", "&C", "&J", "&Y", "&Z"}));
+        QCOMPARE(captions, QStringList({u"&A"_s, u"&B"_s, u"&C"_s, u"&J"_s, u"&Y"_s, u"&Z"_s}));
         menu->actions().at(2)->trigger();
         emit menu->aboutToShow();
         QVERIFY(menu->actions().at(2)->isChecked());

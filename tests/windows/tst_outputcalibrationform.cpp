@@ -30,7 +30,8 @@ constexpr int GiveUpMs = 30000;
 struct TFixture : TShellFixture {
     TFixture()
     {
-        Form->SetChildFormFactory(cfOutputCalibration, [] { return new TOutputCalibrationForm; });
+        Form->SetChildFormFactory(cfOutputCalibration,
+            [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
         // The window exists only while manual mode is permitted.
         Configuration->ManualModeEnabled->SetYes();
         Configuration->CalibrationEnabled->SetYes();
@@ -44,7 +45,7 @@ struct TFixture : TShellFixture {
         Form->activateWindow();
         if (!QTest::qWaitForWindowActive(Form.get()))
             return nullptr;
-        Form->OutputCalibrationFormAction->trigger();
+        Form->Command(ciOutputCalibrationForm)->trigger();
         return static_cast<TOutputCalibrationForm *>(Form->OutputCalibrationForm());
     }
 };
@@ -130,9 +131,9 @@ void TestOutputCalibrationForm::states()
     QVERIFY(!Control(Window, "ReadValueLowEdit")->isEnabled());
     QVERIFY(!Control(Window, "ReadValueHighEdit")->isEnabled());
     // The main window's commands follow the state.
-    QCOMPARE(F.Form->OutputSetAction->isEnabled(), Normal);
-    QCOMPARE(F.Form->OutputBurstModeAction->isEnabled(), Normal);
-    QVERIFY(!F.Form->OutputCalibrateAction->isEnabled());
+    QCOMPARE(F.Form->Command(ciOutputSet)->isEnabled(), Normal);
+    QCOMPARE(F.Form->Command(ciOutputBurstMode)->isEnabled(), Normal);
+    QVERIFY(!F.Form->Command(ciOutputCalibrate)->isEnabled());
 }
 
 void TestOutputCalibrationForm::storedRangeUnusable()
@@ -151,7 +152,7 @@ void TestOutputCalibrationForm::storedRangeUnusable()
     QVERIFY(!Control<TTrackBar>(Window, "SetValueTrackBar")->SliderVisible());
     QVERIFY(!Control(Window, "ReadValueLowEdit")->isEnabled());
     QVERIFY(!Control<TUpDown>(Window, "ReadValueHighUpDown")->isEnabled());
-    QVERIFY(!F.Form->OutputSetAction->isEnabled());
+    QVERIFY(!F.Form->Command(ciOutputSet)->isEnabled());
 
     // A usable range typed in brings the stored set value, limited to it.
     Control(Window, "OutputHighEdit")->setText(QStringLiteral("20"));
@@ -161,7 +162,7 @@ void TestOutputCalibrationForm::storedRangeUnusable()
     Control(Window, "OutputLowEdit")->setText(QStringLiteral("35"));
     Control(Window, "OutputHighEdit")->setText(QStringLiteral("40"));
     QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("35 mA"));
-    QVERIFY(F.Form->OutputSetAction->isEnabled());
+    QVERIFY(F.Form->Command(ciOutputSet)->isEnabled());
 }
 
 void TestOutputCalibrationForm::burstLocksTheRange()
@@ -171,7 +172,7 @@ void TestOutputCalibrationForm::burstLocksTheRange()
     QVERIFY(Window);
     Window->SetState(fsBurst);
     QCOMPARE(Window->State(), fsBurst);
-    QVERIFY(F.Form->OutputBurstModeAction->isChecked());
+    QVERIFY(F.Form->Command(ciOutputBurstMode)->isChecked());
     QVERIFY(!Control(Window, "OutputLowEdit")->isEnabled());
     QVERIFY(!Control(Window, "OutputHighEdit")->isEnabled());
     QVERIFY(!Control(Window, "SetValueEdit")->isEnabled());
@@ -193,7 +194,7 @@ void TestOutputCalibrationForm::burstLocksTheRange()
     QCOMPARE(Window->State(), fsBurst);
     Window->SetState(fsNormal);
     QVERIFY(Control(Window, "OutputLowEdit")->isEnabled());
-    QVERIFY(!F.Form->OutputBurstModeAction->isChecked());
+    QVERIFY(!F.Form->Command(ciOutputBurstMode)->isChecked());
 }
 
 void TestOutputCalibrationForm::trackBar()
@@ -236,7 +237,7 @@ void TestOutputCalibrationForm::setValueSteppedAndClamped()
     Click(Window, "SetValueUpDown", false);
     QCOMPARE(SetValue->text(), QStringLiteral("4 mA"));
     // Outside manual mode nothing was sent.
-    QVERIFY(!F.Form->OutputSetAction->isChecked());
+    QVERIFY(!F.Form->Command(ciOutputSet)->isChecked());
     QVERIFY(F.Dialogs->Errors.isEmpty());
 }
 
@@ -285,7 +286,7 @@ void TestOutputCalibrationForm::readValuesAfterSetOutput()
     QVERIFY(ReadHigh->isEnabled());
     QVERIFY(!ReadLow->isEnabled());
     QCOMPARE(ReadLow->text(), QStringLiteral("3.9 mA"));
-    QVERIFY(F.Form->OutputCalibrateAction->isEnabled());
+    QVERIFY(F.Form->Command(ciOutputCalibrate)->isEnabled());
 
     // Between the ends no read value is offered.
     SetValue->setText(QStringLiteral("12 mA"));
@@ -296,7 +297,7 @@ void TestOutputCalibrationForm::readValuesAfterSetOutput()
     // After a calibration the read values are cleared.
     Window->ClearReadEdits();
     QCOMPARE(ReadLow->text(), QString());
-    QVERIFY(!F.Form->OutputCalibrateAction->isEnabled());
+    QVERIFY(!F.Form->Command(ciOutputCalibrate)->isEnabled());
 }
 
 void TestOutputCalibrationForm::calibrationState_data()
@@ -324,7 +325,7 @@ void TestOutputCalibrationForm::calibrationState()
     QVERIFY(Window);
     Control(Window, "ReadValueLowEdit")->setText(readLow);
     Control(Window, "ReadValueHighEdit")->setText(readHigh);
-    QTEST(F.Form->OutputCalibrateAction->isEnabled(), "calibrate");
+    QTEST(F.Form->Command(ciOutputCalibrate)->isEnabled(), "calibrate");
 }
 
 void TestOutputCalibrationForm::readValueStepping_data()
@@ -376,8 +377,8 @@ void TestOutputCalibrationForm::fineAdjustment()
     Configuration->AnalogOutputMax->SetValue(QStringLiteral("4094"));
     TOutputCalibrationForm *Window = F.Open();
     QVERIFY(Window);
-    QSignalSpy MinSent(F.Form->SaveAnalogOutputMinAction, &QAction::triggered);
-    QSignalSpy MaxSent(F.Form->SaveAnalogOutputMaxAction, &QAction::triggered);
+    QSignalSpy MinSent(F.Form->Command(ciSaveAnalogOutputMin), &QAction::triggered);
+    QSignalSpy MaxSent(F.Form->Command(ciSaveAnalogOutputMax), &QAction::triggered);
     QLineEdit *Max = Control(Window, "FineAdjustMaxEdit");
     QVERIFY(Max->isEnabled());
     Click(Window, "FineAdjustMaxUpDown", true);
@@ -408,7 +409,7 @@ void TestOutputCalibrationForm::fineAdjustmentTakesNoTyping()
     Configuration->AnalogOutputMax->SetValue(QStringLiteral("4000"));
     TOutputCalibrationForm *Window = F.Open();
     QVERIFY(Window);
-    QSignalSpy MinSent(F.Form->SaveAnalogOutputMinAction, &QAction::triggered);
+    QSignalSpy MinSent(F.Form->Command(ciSaveAnalogOutputMin), &QAction::triggered);
     auto *Min = Control<TDigitalEdit>(Window, "FineAdjustMinEdit");
     Min->setFocus();
     Min->selectAll();
@@ -452,8 +453,8 @@ void TestOutputCalibrationForm::setValueKeys()
     QCOMPARE(SetValue->text(), QStringLiteral("11"));
     QCOMPARE(Control<TTrackBar>(Window, "SetValueTrackBar")->value(), 44);
 
-    QVERIFY(F.Form->OutputSetAction->isEnabled());
-    QSignalSpy Set(F.Form->OutputSetAction, &QAction::triggered);
+    QVERIFY(F.Form->Command(ciOutputSet)->isEnabled());
+    QSignalSpy Set(F.Form->Command(ciOutputSet), &QAction::triggered);
     SetValue->selectAll();
     QTest::keyClicks(SetValue, QStringLiteral("25"));
     QTest::keyClick(SetValue, Qt::Key_Return);
@@ -554,8 +555,8 @@ void TestOutputCalibrationForm::texts()
     QTest::keyClick(Window, Qt::Key_S, Qt::AltModifier);
     QVERIFY(Control(Window, "SetValueEdit")->hasFocus());
     const QList<QAction *> Actions = Control<QToolBar>(Window, "ToolBar")->actions();
-    QVERIFY(Actions.contains(F.Form->OutputCalibrateAction));
-    QVERIFY(Actions.contains(F.Form->OutputBurstModeAction));
+    QVERIFY(Actions.contains(F.Form->Command(ciOutputCalibrate)));
+    QVERIFY(Actions.contains(F.Form->Command(ciOutputBurstMode)));
 
     Configuration->Language->SetValue(QStringLiteral("bulgarian"));
     F.Form->UpdateLanguage();
@@ -585,7 +586,7 @@ void TestOutputCalibrationForm::calibrationAgainstSimulator()
     };
 
     // The control values as the transmitter holds them.
-    F.Form->LoadOutputCalibrationFromTransmitterAction->trigger();
+    F.Form->Command(ciLoadOutputCalibrationFromTransmitter)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return Control(Window, "FineAdjustMinEdit")->text() == QLatin1String("800"); },
                             GiveUpMs));
     QCOMPARE(Control(Window, "FineAdjustMaxEdit")->text(), QStringLiteral("4000"));
@@ -595,7 +596,7 @@ void TestOutputCalibrationForm::calibrationAgainstSimulator()
     QLineEdit *ReadLow = Control(Window, "ReadValueLowEdit");
     QLineEdit *ReadHigh = Control(Window, "ReadValueHighEdit");
     QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("4 mA"));
-    F.Form->OutputSetAction->trigger();
+    F.Form->Command(ciOutputSet)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return ReadLow->isEnabled(); }, GiveUpMs));
     QCOMPARE(ReadLow->text(), QStringLiteral("4 mA"));
     ReadLow->setFocus();
@@ -607,17 +608,17 @@ void TestOutputCalibrationForm::calibrationAgainstSimulator()
     Control<TTrackBar>(Window, "SetValueTrackBar")->setValue(100);
     QCOMPARE(Control(Window, "SetValueEdit")->text(), QStringLiteral("20 mA"));
     QVERIFY(!ReadLow->isEnabled());
-    F.Form->OutputSetAction->trigger();
+    F.Form->Command(ciOutputSet)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return ReadHigh->isEnabled(); }, GiveUpMs));
     QCOMPARE(ReadHigh->text(), QStringLiteral("20 mA"));
     ReadHigh->setFocus();
     ReadHigh->selectAll();
     QTest::keyClicks(ReadHigh, QStringLiteral("19.9"));
     QVERIFY(WaitIdle());
-    QVERIFY(F.Form->OutputCalibrateAction->isEnabled());
+    QVERIFY(F.Form->Command(ciOutputCalibrate)->isEnabled());
 
     // Gain 200 and offset 20 make the new codes 820 and 4020.
-    F.Form->OutputCalibrateAction->trigger();
+    F.Form->Command(ciOutputCalibrate)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return Simulator.Requests().contains(QStringLiteral("max 4020")); }, GiveUpMs));
     QVERIFY(WaitIdle());
     QVERIFY(Simulator.Requests().contains(QStringLiteral("min 820")));
@@ -627,7 +628,7 @@ void TestOutputCalibrationForm::calibrationAgainstSimulator()
     QCOMPARE(ReadLow->text(), QString());
     QCOMPARE(ReadHigh->text(), QStringLiteral("20 mA"));
     QVERIFY(ReadHigh->isEnabled());
-    QVERIFY(!F.Form->OutputCalibrateAction->isEnabled());
+    QVERIFY(!F.Form->Command(ciOutputCalibrate)->isEnabled());
     QCOMPARE(Control(Window, "FineAdjustMinEdit")->text(), QStringLiteral("820"));
     QCOMPARE(Control(Window, "FineAdjustMaxEdit")->text(), QStringLiteral("4020"));
 

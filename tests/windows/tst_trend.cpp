@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A reading in a table: its time (ms) and value; no value is a gap.
@@ -56,21 +58,21 @@ private slots:
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("one reading per column")
             << TEntries{{1000, 1}, {2000, 2}, {3000, 3}} << qint64(0) << qint64(4000) << 4
-            << QStringList{"-", "1 1 1", "1 2 2", "1 3 3"};
+            << QStringList{u"-"_s, u"1 1 1"_s, u"1 2 2"_s, u"1 3 3"_s};
         QTest::newRow("several per column: min and max")
             << TEntries{{100, 5}, {200, -1}, {300, 7}, {2100, 4}} << qint64(0) << qint64(4000) << 2
-            << QStringList{"3 -1 7", "1 4 4"};
+            << QStringList{u"3 -1 7"_s, u"1 4 4"_s};
         QTest::newRow("a failed reading is a gap, not a zero")
             << TEntries{{1000, 1}, {2000, {}}, {3000, 3}} << qint64(0) << qint64(4000) << 4
-            << QStringList{"-", "1 1 1", "- gap", "1 3 3"};
+            << QStringList{u"-"_s, u"1 1 1"_s, u"- gap"_s, u"1 3 3"_s};
         QTest::newRow("a gap beside readings in one column")
             << TEntries{{1000, 1}, {1500, {}}, {1700, 2}} << qint64(0) << qint64(4000) << 2
-            << QStringList{"2 1 2 gap", "-"};
+            << QStringList{u"2 1 2 gap"_s, u"-"_s};
         QTest::newRow("readings outside the span left out")
             << TEntries{{500, 9}, {1500, 1}, {9000, 9}} << qint64(1000) << qint64(3000) << 2
-            << QStringList{"1 1 1", "-"};
+            << QStringList{u"1 1 1"_s, u"-"_s};
         QTest::newRow("no readings at all") << TEntries{} << qint64(0) << qint64(1000) << 2
-                                            << QStringList{"-", "-"};
+                                            << QStringList{u"-"_s, u"-"_s};
     }
     void columns()
     {
@@ -229,8 +231,8 @@ private slots:
         const QString fileName = dir.filePath(QStringLiteral("r.csv"));
         TReadingRecorder recorder;
         recorder.Start(fileName);
-        recorder.Write({"2026-12-13T06:00:00.000", "25.3", QStringLiteral("°C"), "4.39", "mA"});
-        recorder.Write({"2026-12-13T06:00:01.000", "inp.br", "a, b", "", "mA"});
+        recorder.Write({u"2026-12-13T06:00:00.000"_s, u"25.3"_s, QStringLiteral("°C"), u"4.39"_s, u"mA"_s});
+        recorder.Write({u"2026-12-13T06:00:01.000"_s, u"inp.br"_s, u"a, b"_s, u""_s, u"mA"_s});
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()),

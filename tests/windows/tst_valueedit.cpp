@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TEditText)
 
 namespace {
@@ -101,44 +103,45 @@ void TestValueEdit::keyPress_data()
     QTest::addColumn<QString>("typed"); // what goes on to the edit when accepted
 
     const QString Backspace(QChar(8));
-    QTest::newRow("backspace") << AtEnd("12") << Backspace << true << AtEnd("12") << Backspace;
-    QTest::newRow("backspace at 4 digits") << AtEnd("1234") << Backspace << true << AtEnd("1234") << Backspace;
+    QTest::newRow("backspace") << AtEnd(u"12"_s) << Backspace << true << AtEnd(u"12"_s) << Backspace;
+    QTest::newRow("backspace at 4 digits") << AtEnd(u"1234"_s) << Backspace << true << AtEnd(u"1234"_s) << Backspace;
 
-    QTest::newRow("minus makes negative") << AtEnd("12") << "-" << false << AtEnd("-12") << "-";
-    QTest::newRow("minus again makes positive") << AtEnd("-12") << "-" << false << AtEnd("12") << "-";
-    QTest::newRow("minus keeps selection") << Edit("12.5", 1, 2) << "-" << false << Edit("-12.5", 2, 2) << "-";
-    QTest::newRow("minus removed at caret 0") << Edit("-12", 0) << "-" << false << Edit("12", 0) << "-";
-    QTest::newRow("minus on empty") << Edit("", 0) << "-" << false << Edit("-", 1) << "-";
+    QTest::newRow("minus makes negative") << AtEnd(u"12"_s) << "-" << false << AtEnd(u"-12"_s) << "-";
+    QTest::newRow("minus again makes positive") << AtEnd(u"-12"_s) << "-" << false << AtEnd(u"12"_s) << "-";
+    QTest::newRow("minus keeps selection") << Edit(u"12.5"_s, 1, 2) << "-" << false << Edit(u"-12.5"_s, 2, 2) << "-";
+    QTest::newRow("minus removed at caret 0") << Edit(u"-12"_s, 0) << "-" << false << Edit(u"12"_s, 0) << "-";
+    QTest::newRow("minus on empty") << Edit(u""_s, 0) << "-" << false << Edit(u"-"_s, 1) << "-";
 
-    QTest::newRow("point after digit") << AtEnd("12") << "." << true << AtEnd("12") << ".";
-    QTest::newRow("point between digits") << Edit("12", 1) << "." << true << Edit("12", 1) << ".";
-    QTest::newRow("point at start") << Edit("12", 0) << "." << false << Edit("12", 0) << ".";
-    QTest::newRow("point after sign") << Edit("-12", 1) << "." << false << Edit("-12", 1) << ".";
-    QTest::newRow("second point") << AtEnd("1.2") << "." << false << AtEnd("1.2") << ".";
-    QTest::newRow("point over selected point") << Edit("1.2", 1, 1) << "." << false << Edit("1.2", 1, 1) << ".";
+    QTest::newRow("point after digit") << AtEnd(u"12"_s) << "." << true << AtEnd(u"12"_s) << ".";
+    QTest::newRow("point between digits") << Edit(u"12"_s, 1) << "." << true << Edit(u"12"_s, 1) << ".";
+    QTest::newRow("point at start") << Edit(u"12"_s, 0) << "." << false << Edit(u"12"_s, 0) << ".";
+    QTest::newRow("point after sign") << Edit(u"-12"_s, 1) << "." << false << Edit(u"-12"_s, 1) << ".";
+    QTest::newRow("second point") << AtEnd(u"1.2"_s) << "." << false << AtEnd(u"1.2"_s) << ".";
+    QTest::newRow("point over selected point") << Edit(u"1.2"_s, 1, 1) << "." << false << Edit(u"1.2"_s, 1, 1) << ".";
     // The comma key types the point, by the same rules.
-    QTest::newRow("comma after digit") << AtEnd("12") << "," << true << AtEnd("12") << ".";
-    QTest::newRow("comma between digits") << Edit("12", 1) << "," << true << Edit("12", 1) << ".";
-    QTest::newRow("comma at start") << Edit("12", 0) << "," << false << Edit("12", 0) << ".";
-    QTest::newRow("comma after sign") << Edit("-12", 1) << "," << false << Edit("-12", 1) << ".";
-    QTest::newRow("comma after point") << AtEnd("1.2") << "," << false << AtEnd("1.2") << ".";
-    QTest::newRow("point on empty") << Edit("", 0) << "." << false << Edit("", 0) << ".";
+    QTest::newRow("comma after digit") << AtEnd(u"12"_s) << "," << true << AtEnd(u"12"_s) << ".";
+    QTest::newRow("comma between digits") << Edit(u"12"_s, 1) << "," << true << Edit(u"12"_s, 1) << ".";
+    QTest::newRow("comma at start") << Edit(u"12"_s, 0) << "," << false << Edit(u"12"_s, 0) << ".";
+    QTest::newRow("comma after sign") << Edit(u"-12"_s, 1) << "," << false << Edit(u"-12"_s, 1) << ".";
+    QTest::newRow("comma after point") << AtEnd(u"1.2"_s) << "," << false << AtEnd(u"1.2"_s) << ".";
+    QTest::newRow("point on empty") << Edit(u""_s, 0) << "." << false << Edit(u""_s, 0) << ".";
 
-    QTest::newRow("digit") << AtEnd("12") << "3" << true << AtEnd("12") << "3";
-    QTest::newRow("fourth digit") << AtEnd("-1.23") << "4" << true << AtEnd("-1.23") << "4";
-    QTest::newRow("fifth digit") << AtEnd("1234") << "5" << false << AtEnd("1234") << "5";
-    QTest::newRow("fifth digit over selection") << Edit("1234", 0, 4) << "5" << false << Edit("1234", 0, 4) << "5";
-    QTest::newRow("digit before sign") << Edit("-12", 0) << "3" << false << Edit("-12", 0) << "3";
-    QTest::newRow("digit over selected sign") << Edit("-12", 0, 1) << "3" << true << Edit("-12", 0, 1) << "3";
+    QTest::newRow("digit") << AtEnd(u"12"_s) << "3" << true << AtEnd(u"12"_s) << "3";
+    QTest::newRow("fourth digit") << AtEnd(u"-1.23"_s) << "4" << true << AtEnd(u"-1.23"_s) << "4";
+    QTest::newRow("fifth digit") << AtEnd(u"1234"_s) << "5" << false << AtEnd(u"1234"_s) << "5";
+    QTest::newRow("fifth digit over selection")
+        << Edit(u"1234"_s, 0, 4) << "5" << false << Edit(u"1234"_s, 0, 4) << "5";
+    QTest::newRow("digit before sign") << Edit(u"-12"_s, 0) << "3" << false << Edit(u"-12"_s, 0) << "3";
+    QTest::newRow("digit over selected sign") << Edit(u"-12"_s, 0, 1) << "3" << true << Edit(u"-12"_s, 0, 1) << "3";
 
     // Six characters at most: a value from a work file may have them.
-    QTest::newRow("minus beyond six characters") << AtEnd("12.345") << "-" << false << AtEnd("12.345") << "-";
-    QTest::newRow("minus removed from seven") << AtEnd("-12.345") << "-" << false << AtEnd("12.345") << "-";
+    QTest::newRow("minus beyond six characters") << AtEnd(u"12.345"_s) << "-" << false << AtEnd(u"12.345"_s) << "-";
+    QTest::newRow("minus removed from seven") << AtEnd(u"-12.345"_s) << "-" << false << AtEnd(u"12.345"_s) << "-";
 
-    QTest::newRow("letter") << AtEnd("12") << "a" << false << AtEnd("12") << "a";
-    QTest::newRow("plus") << AtEnd("12") << "+" << false << AtEnd("12") << "+";
-    QTest::newRow("blank") << AtEnd("12") << " " << false << AtEnd("12") << " ";
-    QTest::newRow("exponent") << AtEnd("12") << "E" << false << AtEnd("12") << "E";
+    QTest::newRow("letter") << AtEnd(u"12"_s) << "a" << false << AtEnd(u"12"_s) << "a";
+    QTest::newRow("plus") << AtEnd(u"12"_s) << "+" << false << AtEnd(u"12"_s) << "+";
+    QTest::newRow("blank") << AtEnd(u"12"_s) << " " << false << AtEnd(u"12"_s) << " ";
+    QTest::newRow("exponent") << AtEnd(u"12"_s) << "E" << false << AtEnd(u"12"_s) << "E";
 }
 
 void TestValueEdit::keyPress()
@@ -166,24 +169,24 @@ void TestValueEdit::paste_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<TEditText>("after");
 
-    QTest::newRow("number into empty") << Edit("", 0) << "-12.5" << true << AtEnd("-12.5");
-    QTest::newRow("over the selection") << Edit("1234", 0, 4) << "5678" << true << AtEnd("5678");
-    QTest::newRow("between digits") << Edit("12", 1) << "0" << true << Edit("102", 2);
-    QTest::newRow("sign in front") << Edit("12", 0) << "-" << true << Edit("-12", 1);
-    QTest::newRow("a copied value's unit dropped") << Edit("", 0) << " 12.5 °C" << true << AtEnd("12.5");
-    QTest::newRow("comma for the point") << Edit("", 0) << "3,5" << true << AtEnd("3.5");
+    QTest::newRow("number into empty") << Edit(u""_s, 0) << "-12.5" << true << AtEnd(u"-12.5"_s);
+    QTest::newRow("over the selection") << Edit(u"1234"_s, 0, 4) << "5678" << true << AtEnd(u"5678"_s);
+    QTest::newRow("between digits") << Edit(u"12"_s, 1) << "0" << true << Edit(u"102"_s, 2);
+    QTest::newRow("sign in front") << Edit(u"12"_s, 0) << "-" << true << Edit(u"-12"_s, 1);
+    QTest::newRow("a copied value's unit dropped") << Edit(u""_s, 0) << " 12.5 °C" << true << AtEnd(u"12.5"_s);
+    QTest::newRow("comma for the point") << Edit(u""_s, 0) << "3,5" << true << AtEnd(u"3.5"_s);
 
-    QTest::newRow("letter behind digits") << Edit("", 0) << "12345x" << false << Edit("", 0);
-    QTest::newRow("letter") << AtEnd("12") << "x" << false << AtEnd("12");
-    QTest::newRow("fifth digit") << AtEnd("12") << "345" << false << AtEnd("12");
-    QTest::newRow("five digits over a selection") << Edit("1", 0, 1) << "12345" << false << Edit("1", 0, 1);
-    QTest::newRow("sixth character") << AtEnd("-1.23") << "4" << true << AtEnd("-1.234");
-    QTest::newRow("second point") << AtEnd("1.2") << ".5" << false << AtEnd("1.2");
-    QTest::newRow("sign behind digits") << AtEnd("12") << "-3" << false << AtEnd("12");
-    QTest::newRow("point first") << Edit("", 0) << ".5" << false << Edit("", 0);
-    QTest::newRow("exponent") << Edit("", 0) << "1e3" << false << Edit("", 0);
-    QTest::newRow("nothing") << AtEnd("12") << "" << false << AtEnd("12");
-    QTest::newRow("blanks") << AtEnd("12") << "  " << false << AtEnd("12");
+    QTest::newRow("letter behind digits") << Edit(u""_s, 0) << "12345x" << false << Edit(u""_s, 0);
+    QTest::newRow("letter") << AtEnd(u"12"_s) << "x" << false << AtEnd(u"12"_s);
+    QTest::newRow("fifth digit") << AtEnd(u"12"_s) << "345" << false << AtEnd(u"12"_s);
+    QTest::newRow("five digits over a selection") << Edit(u"1"_s, 0, 1) << "12345" << false << Edit(u"1"_s, 0, 1);
+    QTest::newRow("sixth character") << AtEnd(u"-1.23"_s) << "4" << true << AtEnd(u"-1.234"_s);
+    QTest::newRow("second point") << AtEnd(u"1.2"_s) << ".5" << false << AtEnd(u"1.2"_s);
+    QTest::newRow("sign behind digits") << AtEnd(u"12"_s) << "-3" << false << AtEnd(u"12"_s);
+    QTest::newRow("point first") << Edit(u""_s, 0) << ".5" << false << Edit(u""_s, 0);
+    QTest::newRow("exponent") << Edit(u""_s, 0) << "1e3" << false << Edit(u""_s, 0);
+    QTest::newRow("nothing") << AtEnd(u"12"_s) << "" << false << AtEnd(u"12"_s);
+    QTest::newRow("blanks") << AtEnd(u"12"_s) << "  " << false << AtEnd(u"12"_s);
 }
 
 void TestValueEdit::paste()
@@ -246,14 +249,14 @@ void TestValueEdit::stepFollowsCaretAndSelection_data()
     QTest::addColumn<bool>("up");
     QTest::addColumn<TEditText>("after");
 
-    QTest::newRow("caret at end stays at end") << AtEnd("9.99") << true << AtEnd("10.00");
-    QTest::newRow("caret in the middle keeps its place") << Edit("4.00", 2) << true << Edit("4.01", 2);
-    QTest::newRow("sign added moves caret") << Edit("0.0", 1) << false << Edit("-0.1", 2);
-    QTest::newRow("sign removed moves caret") << Edit("-0.01", 3) << true << Edit("0.00", 2);
-    QTest::newRow("leading digit dropped moves caret") << AtEnd("10.0") << false << AtEnd("9.9");
-    QTest::newRow("selection length kept") << Edit("12.34", 1, 2) << true << Edit("12.35", 1, 2);
-    QTest::newRow("whole selection stays whole") << Edit("9.99", 0, 4) << true << Edit("10.00", 0, 5);
-    QTest::newRow("caret at start") << Edit("-1", 0) << true << Edit("0", 0);
+    QTest::newRow("caret at end stays at end") << AtEnd(u"9.99"_s) << true << AtEnd(u"10.00"_s);
+    QTest::newRow("caret in the middle keeps its place") << Edit(u"4.00"_s, 2) << true << Edit(u"4.01"_s, 2);
+    QTest::newRow("sign added moves caret") << Edit(u"0.0"_s, 1) << false << Edit(u"-0.1"_s, 2);
+    QTest::newRow("sign removed moves caret") << Edit(u"-0.01"_s, 3) << true << Edit(u"0.00"_s, 2);
+    QTest::newRow("leading digit dropped moves caret") << AtEnd(u"10.0"_s) << false << AtEnd(u"9.9"_s);
+    QTest::newRow("selection length kept") << Edit(u"12.34"_s, 1, 2) << true << Edit(u"12.35"_s, 1, 2);
+    QTest::newRow("whole selection stays whole") << Edit(u"9.99"_s, 0, 4) << true << Edit(u"10.00"_s, 0, 5);
+    QTest::newRow("caret at start") << Edit(u"-1"_s, 0) << true << Edit(u"0"_s, 0);
 }
 
 void TestValueEdit::stepFollowsCaretAndSelection()

@@ -6,6 +6,8 @@
 #include "MainForm.h"
 #include "MonitorForm.h"
 #include "MonitorValues.h"
+#include "RegisterForm.h"
+#include "RegisterStore.h"
 #include "Resources.h"
 #include "WorkingWindows.h"
 
@@ -15,10 +17,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QTextStream>
 #include <QThread>
 
@@ -159,6 +164,49 @@ private:
     const TShotSink &FSink;
 };
 
+
+// A register of a day's work on a few devices, for the register window's
+// picture: the configuration as found and as left by each command.
+QString SampleRegister()
+{
+    const QString Path = QDir::temp().filePath(QStringLiteral("velmor-shots-register.sqlite"));
+    for (const QString &Suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(Path + Suffix);
+    auto Store = TRegisterStore::OpenLocal(Path);
+    const QString Found = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
+    QString Left = Found;
+    Left.replace(QStringLiteral("Input High Equivalent = "), QStringLiteral("Input High Equivalent = 1"));
+    const struct {
+        const char *Tag, *Kind, *Result, *Technician, *Message;
+        int Hour, Minute;
+    } Events[] = {
+        {"TT-104", "download", "ok", "Ivana Petrova", "", 8, 12},
+        {"TT-104", "upload", "ok", "Ivana Petrova", "", 8, 20},
+        {"TT-104", "pv", "ok", "Ivana Petrova", "240 readings, 0 failed", 8, 24},
+        {"TT-105", "download", "failed", "Georgi Ivanov", "No answer from the transmitter", 9, 2},
+        {"TT-105", "download", "ok", "Georgi Ivanov", "", 9, 5},
+        {"PT-201", "defaults", "ok", "Georgi Ivanov", "", 10, 40},
+        {"TT-104", "upload", "ok", "Ivana Petrova", "", 13, 15},
+    };
+    for (const auto &Row : Events) {
+        TRegisterEvent Event = NewRegisterEvent(QLatin1StringView(Row.Kind),
+                                                QStringLiteral("/plant/%1.trs").arg(QLatin1StringView(Row.Tag)),
+                                                QStringLiteral("velmor " VELMOR_VERSION));
+        Event.Time = QDateTime(QDate(2026, 4, 14), QTime(Row.Hour, Row.Minute));
+        Event.Result = QLatin1StringView(Row.Result);
+        Event.Technician = QString::fromUtf8(Row.Technician);
+        Event.Message = QString::fromUtf8(Row.Message);
+        Event.Port = QStringLiteral("COM33");
+        Event.Speed = 9600;
+        if (Event.Kind != QLatin1StringView("pv")) {
+            Event.AsFound = Found;
+            Event.AsLeft = Event.Kind == QLatin1StringView("upload") ? Left : Found;
+        }
+        Store->AddEvent(Event, false);
+    }
+    return Path;
+}
+
 void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 {
     TConfiguration &c = *Configuration;
@@ -168,7 +216,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         S.Close(TChildFormKind(kind));
 
     // Configuration: a thermocouple, then a linear pressure input.
-    TChildForm *configuration = S.Open(cfConfiguration, M.ConfigurationFormAction);
+    TChildForm *configuration = S.Open(cfConfiguration, M.Command(ciConfigurationForm));
     if (configuration) {
         configuration->UpdateContent();
         Settle();
@@ -192,13 +240,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // Output calibration: plain, with the measured values, with fine adjustment.
     Set(c.AnalogOutputSetValue, QStringLiteral("4"));
-    TChildForm *calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    TChildForm *calibration = S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm));
     S.Shoot(ALanguage, QStringLiteral("cal_w.jpg"), calibration);
     S.Close(cfOutputCalibration);
     // The technician's steps: the output set to each end in turn, the meter
     // reading typed over the value the window offers.
     Switch(c.CalibrationEnabled, true);
-    calibration = S.Open(cfOutputCalibration, M.OutputCalibrationFormAction);
+    calibration = S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm));
     if (auto *form = qobject_cast<TOutputCalibrationFormBase *>(calibration)) {
         auto *setValue = form->findChild<QLineEdit *>(QStringLiteral("SetValueEdit"));
         const struct {
@@ -219,17 +267,17 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     Set(c.AnalogOutputMax, QStringLiteral("4000"));
     Set(c.AnalogOutputSetValue, QStringLiteral("4"));
     c.UpdateEnd();
-    S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.OutputCalibrationFormAction));
+    S.Shoot(ALanguage, QStringLiteral("finead_w.jpg"), S.Open(cfOutputCalibration, M.Command(ciOutputCalibrationForm)));
     S.Close(cfOutputCalibration);
 
     // Visualization while the process value is being read, with the trend of
     // the last ten minutes: the value settling after a filter change, and a
     // few readings lost on the way.
-    TChildForm *monitor = S.Open(cfMonitor, M.MonitorFormAction);
+    TChildForm *monitor = S.Open(cfMonitor, M.Command(ciMonitorForm));
     if (auto *form = qobject_cast<TMonitorForm *>(monitor)) {
         {
-            const QSignalBlocker blocker(M.PVAction);
-            M.PVAction->setChecked(true);
+            const QSignalBlocker blocker(M.Command(ciPV));
+            M.Command(ciPV)->setChecked(true);
         }
         form->SetTrendShown(true);
         form->resize(760, form->height());
@@ -256,8 +304,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     }
     S.Shoot(ALanguage, QStringLiteral("vis_w.jpg"), monitor);
     {
-        const QSignalBlocker blocker(M.PVAction);
-        M.PVAction->setChecked(false);
+        const QSignalBlocker blocker(M.Command(ciPV));
+        M.Command(ciPV)->setChecked(false);
     }
     if (auto *form = qobject_cast<TMonitorForm *>(monitor))
         form->SetTrendShown(false);
@@ -265,24 +313,39 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // The port list holds the simulated transmitter's pseudo-terminal; the
     // picture shows the USB adapter that the help's port table names COM33.
-    TChildForm *options = S.Open(cfOptions, M.OptionsFormAction);
+    TChildForm *options = S.Open(cfOptions, M.Command(ciOptionsForm));
     if (auto *port = options ? options->findChild<QComboBox *>(QStringLiteral("PortComboBox")) : nullptr;
         port && port->currentIndex() >= 0)
         port->setItemText(port->currentIndex(), QStringLiteral("FT232R USB UART - /dev/ttyUSB0 (COM33)"));
     S.Shoot(ALanguage, QStringLiteral("opt_w.jpg"), options);
     S.Close(cfOptions);
 
+    // The device register: one device's day, its upload compared.
+    {
+        TRegisterForm Register(SampleRegister(), QString());
+        Register.SetOpenWorkFile([](const QString &) {});
+        Register.resize(1040, 640);
+        Register.show();
+        Settle();
+        auto *Devices = Register.findChild<QTableWidget *>(QStringLiteral("RegisterDevices"));
+        auto *Timeline = Register.findChild<QTableWidget *>(QStringLiteral("RegisterTimeline"));
+        Devices->selectRow(1); // TT-104
+        Timeline->selectRow(0); // its last upload
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("register_w.jpg"), &Register);
+    }
+
     // The main window at work: the configuration read, its value watched,
     // the two windows side by side.
-    TChildForm *configurationAtWork = S.Open(cfConfiguration, M.ConfigurationFormAction);
-    TChildForm *monitorAtWork = S.Open(cfMonitor, M.MonitorFormAction);
-    if (auto *monitor = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
+    TChildForm *configurationAtWork = S.Open(cfConfiguration, M.Command(ciConfigurationForm));
+    TChildForm *monitorAtWork = S.Open(cfMonitor, M.Command(ciMonitorForm));
+    if (auto *form = qobject_cast<TMonitorFormBase *>(monitorAtWork)) {
         {
-            const QSignalBlocker blocker(M.PVAction);
-            M.PVAction->setChecked(true);
+            const QSignalBlocker blocker(M.Command(ciPV));
+            M.Command(ciPV)->setChecked(true);
         }
-        monitor->UpdateContent();
-        monitor->UpdatePV();
+        form->UpdateContent();
+        form->UpdatePV();
     }
     if (configurationAtWork && monitorAtWork) {
         configurationAtWork->move(6, 6);
@@ -293,13 +356,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
     S.ShootImage(ALanguage, QStringLiteral("main_w.jpg"), WithTitleBar(M));
     M.SetStatusText(QString());
     {
-        const QSignalBlocker blocker(M.PVAction);
-        M.PVAction->setChecked(false);
+        const QSignalBlocker blocker(M.Command(ciPV));
+        M.Command(ciPV)->setChecked(false);
     }
     S.Close(cfMonitor);
     S.Close(cfConfiguration);
 
-    TChildForm *help = S.Open(cfHelp, M.HelpFormAction);
+    TChildForm *help = S.Open(cfHelp, M.Command(ciHelpForm));
     if (help) {
         help->resize(760, 560);
         // The page needs a moment to load in the embedded browser.

@@ -49,7 +49,7 @@ public:
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!image.save(target, format, suffix == QLatin1String("jpg") ? 92 : -1))
-            throw std::runtime_error(("cannot write " + target).toStdString());
+            throw std::runtime_error("cannot write " + target.toStdString());
         QTextStream(stdout) << target << '\n';
     }
     void Common(const QString &APath, const QImage &AImage) { Write(QStringLiteral("common"), APath, AImage); }

@@ -55,7 +55,7 @@ LineBehaviour::Frame LineBehaviour::Shape(const QByteArray &ARequest, const QByt
     QByteArray bytes = AAnswer;
     const QByteArray symbol = SimulatedTransmitter::SymbolOf(ARequest);
     if (auto it = FNoSymbol.find(symbol); it != FNoSymbol.end()) {
-        if (Take(it.value()) && bytes.startsWith(symbol + ' '))
+        if (Take(it.value()) && bytes.startsWith(QByteArray(symbol + ' ')))
             bytes.remove(0, symbol.size() + 1);
         if (it.value() == 0)
             FNoSymbol.erase(it);

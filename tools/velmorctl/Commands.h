@@ -47,3 +47,6 @@ int RunDiff(const QStringList &AArgs);
 
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);
+
+// velmorctl history (HistoryCommands.cpp).
+int RunHistory(const QStringList &AArgs);

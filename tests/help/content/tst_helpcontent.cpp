@@ -222,7 +222,7 @@ void tst_HelpContent::page()
     // The frame marks the page's own entry in the navigation, and no mark of
     // the frame is left over.
     const QByteArray name = PathAt(index).mid(1).toUtf8();
-    QVERIFY2(document->contains("<a href=\"" + name + "\" class=\"current\">"), "own entry not marked");
+    QVERIFY2(document->contains(QByteArray("<a href=\"" + name + "\" class=\"current\">")), "own entry not marked");
     QCOMPARE(document->count("class=\"current\""), 2);
     QVERIFY(!document->contains("<!--"));
     // Nothing in the help speaks of another system's tools.

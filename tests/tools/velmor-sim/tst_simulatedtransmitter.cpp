@@ -105,7 +105,7 @@ private Q_SLOTS:
         SimulatedTransmitter transmitter;
         for (const QByteArray &write : writes) {
             const QByteArray answer = transmitter.Answer(write);
-            QVERIFY2(answer.startsWith(SimulatedTransmitter::SymbolOf(write) + ' '), answer.constData());
+            QVERIFY2(answer.startsWith(QByteArray(SimulatedTransmitter::SymbolOf(write) + ' ')), answer.constData());
         }
         QCOMPARE(transmitter.Answer("error"), error);
     }

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The control commands and the line faults they switch on: which requests
 // are answered, and with which bytes.
 class TestSimulatorCommands : public QObject {
@@ -41,57 +43,58 @@ private Q_SLOTS:
 
         QTest::newRow("no fault") << QStringList{} << QList<QByteArray>{"inp", "pnt 1"}
                                   << QList<QByteArray>{"inp pt100\r\n", "pnt 1\r\n"};
-        QTest::newRow("silent for two") << QStringList{"silent 2"} << QList<QByteArray>{"inp", "pnt 2", "pnt"}
+        QTest::newRow("silent for two") << QStringList{u"silent 2"_s} << QList<QByteArray>{"inp", "pnt 2", "pnt"}
                                         << QList<QByteArray>{"-", "-", "pnt 0\r\n"};
         QTest::newRow("silent always, then off")
-            << QStringList{"silent always", "silent off"} << QList<QByteArray>{"inp"}
+            << QStringList{u"silent always"_s, u"silent off"_s} << QList<QByteArray>{"inp"}
             << QList<QByteArray>{"inp pt100\r\n"};
-        QTest::newRow("silent always") << QStringList{"silent always"} << QList<QByteArray>{"inp", "inp", "inp"}
+        QTest::newRow("silent always") << QStringList{u"silent always"_s} << QList<QByteArray>{"inp", "inp", "inp"}
                                        << QList<QByteArray>{"-", "-", "-"};
-        QTest::newRow("garbage once") << QStringList{"garbage 1"} << QList<QByteArray>{"inp", "inp"}
+        QTest::newRow("garbage once") << QStringList{u"garbage 1"_s} << QList<QByteArray>{"inp", "inp"}
                                       << QList<QByteArray>{garbage + "inp pt100\r\n", "inp pt100\r\n"};
         QTest::newRow("garbage always")
-            << QStringList{"garbage always"} << QList<QByteArray>{"unit", "foo"}
+            << QStringList{u"garbage always"_s} << QList<QByteArray>{"unit", "foo"}
             << QList<QByteArray>{garbage + "unit c\r\n", garbage + "invalid command.\r\n"};
-        QTest::newRow("lf only") << QStringList{"lf-only on"} << QList<QByteArray>{"inp", "unit"}
+        QTest::newRow("lf only") << QStringList{u"lf-only on"_s} << QList<QByteArray>{"inp", "unit"}
                                  << QList<QByteArray>{"inp pt100\n", "unit c\n"};
-        QTest::newRow("lf only, off again") << QStringList{"lf-only on", "lf-only off"} << QList<QByteArray>{"inp"}
-                                            << QList<QByteArray>{"inp pt100\r\n"};
-        QTest::newRow("split by default") << QStringList{"split on"} << QList<QByteArray>{"unit"}
+        QTest::newRow("lf only, off again")
+            << QStringList{u"lf-only on"_s, u"lf-only off"_s} << QList<QByteArray>{"inp"}
+            << QList<QByteArray>{"inp pt100\r\n"};
+        QTest::newRow("split by default") << QStringList{u"split on"_s} << QList<QByteArray>{"unit"}
                                           << QList<QByteArray>{"uni|t c|\r\n /20"};
-        QTest::newRow("split in fours") << QStringList{"split on 4 150"} << QList<QByteArray>{"inp"}
+        QTest::newRow("split in fours") << QStringList{u"split on 4 150"_s} << QList<QByteArray>{"inp"}
                                         << QList<QByteArray>{"inp |pt10|0\r\n /150"};
-        QTest::newRow("split off") << QStringList{"split on 2", "split off"} << QList<QByteArray>{"inp"}
+        QTest::newRow("split off") << QStringList{u"split on 2"_s, u"split off"_s} << QList<QByteArray>{"inp"}
                                    << QList<QByteArray>{"inp pt100\r\n"};
         QTest::newRow("no symbol twice for one symbol")
-            << QStringList{"nosymbol inp 2"} << QList<QByteArray>{"inp", "unit", "inp t.c.k", "inp"}
+            << QStringList{u"nosymbol inp 2"_s} << QList<QByteArray>{"inp", "unit", "inp t.c.k", "inp"}
             << QList<QByteArray>{"pt100\r\n", "unit c\r\n", "t.c.k\r\n", "inp t.c.k\r\n"};
-        QTest::newRow("no symbol always") << QStringList{"nosymbol p.v always", "init 5"}
+        QTest::newRow("no symbol always") << QStringList{u"nosymbol p.v always"_s, u"init 5"_s}
                                           << QList<QByteArray>{"p.v", "p.v"}
                                           << QList<QByteArray>{"init\r\n", "init\r\n"};
-        QTest::newRow("no symbol off") << QStringList{"nosymbol inp always", "nosymbol inp off"}
+        QTest::newRow("no symbol off") << QStringList{u"nosymbol inp always"_s, u"nosymbol inp off"_s}
                                        << QList<QByteArray>{"inp"} << QList<QByteArray>{"inp pt100\r\n"};
-        QTest::newRow("late, then in time") << QStringList{"late 1 600"} << QList<QByteArray>{"inp", "inp"}
+        QTest::newRow("late, then in time") << QStringList{u"late 1 600"_s} << QList<QByteArray>{"inp", "inp"}
                                             << QList<QByteArray>{"+600 inp pt100\r\n", "inp pt100\r\n"};
-        QTest::newRow("late off") << QStringList{"late always 50", "late off"} << QList<QByteArray>{"inp"}
+        QTest::newRow("late off") << QStringList{u"late always 50"_s, u"late off"_s} << QList<QByteArray>{"inp"}
                                   << QList<QByteArray>{"inp pt100\r\n"};
         QTest::newRow("silent requests are not late")
-            << QStringList{"silent 1", "late 1 100"} << QList<QByteArray>{"inp", "unit"}
+            << QStringList{u"silent 1"_s, u"late 1 100"_s} << QList<QByteArray>{"inp", "unit"}
             << QList<QByteArray>{"-", "+100 unit c\r\n"};
-        QTest::newRow("faults together") << QStringList{"garbage 1", "lf-only on", "split on 5 1"}
+        QTest::newRow("faults together") << QStringList{u"garbage 1"_s, u"lf-only on"_s, u"split on 5 1"_s}
                                          << QList<QByteArray>{"pnt"}
                                          << QList<QByteArray>{garbage + "|pnt 0|\n /1"};
-        QTest::newRow("sensor fault") << QStringList{"init 0", "fault noise"} << QList<QByteArray>{"p.v"}
+        QTest::newRow("sensor fault") << QStringList{u"init 0"_s, u"fault noise"_s} << QList<QByteArray>{"p.v"}
                                       << QList<QByteArray>{"p.v noise\r\n"};
-        QTest::newRow("sensor fault off") << QStringList{"init 0", "fault break", "fault off", "input 100"}
+        QTest::newRow("sensor fault off") << QStringList{u"init 0"_s, u"fault break"_s, u"fault off"_s, u"input 100"_s}
                                           << QList<QByteArray>{"p.v"} << QList<QByteArray>{"p.v 850\r\n"};
-        QTest::newRow("input saturates") << QStringList{"init 0", "input -5"} << QList<QByteArray>{"p.v"}
+        QTest::newRow("input saturates") << QStringList{u"init 0"_s, u"input -5"_s} << QList<QByteArray>{"p.v"}
                                          << QList<QByteArray>{"p.v sat.lo\r\n"};
-        QTest::newRow("check sum") << QStringList{"checksum on"} << QList<QByteArray>{"error", "error 0", "error"}
+        QTest::newRow("check sum") << QStringList{u"checksum on"_s} << QList<QByteArray>{"error", "error 0", "error"}
                                    << QList<QByteArray>{"error -1\r\n", "error 0\r\n", "error 0\r\n"};
-        QTest::newRow("check sum off") << QStringList{"checksum on", "checksum off"} << QList<QByteArray>{"error"}
+        QTest::newRow("check sum off") << QStringList{u"checksum on"_s, u"checksum off"_s} << QList<QByteArray>{"error"}
                                        << QList<QByteArray>{"error 0\r\n"};
-        QTest::newRow("extra blanks") << QStringList{"  silent   1  "} << QList<QByteArray>{"inp", "inp"}
+        QTest::newRow("extra blanks") << QStringList{u"  silent   1  "_s} << QList<QByteArray>{"inp", "inp"}
                                       << QList<QByteArray>{"-", "inp pt100\r\n"};
     }
 

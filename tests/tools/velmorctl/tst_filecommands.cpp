@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // velmorctl new and show, run as a user would.
 class TestFileCommands : public QObject {
     Q_OBJECT
@@ -120,14 +122,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("new without file") << QStringList{"new"} << "a work file is needed";
-        QTest::newRow("show without file") << QStringList{"show"} << "a work file is needed";
-        QTest::newRow("two files") << QStringList{"show", "a.trs", "b.trs"} << "only one work file";
-        QTest::newRow("unknown option") << QStringList{"new", "--quick", "a.trs"} << "unknown option '--quick'";
-        QTest::newRow("show knows no --force") << QStringList{"show", "--force", "a.trs"} << "unknown option '--force'";
-        QTest::newRow("missing file") << QStringList{"show", "no-such.trs"} << "no-such.trs";
-        QTest::newRow("folder missing") << QStringList{"new", "no/such/folder/x.trs"} << "x.trs";
-        QTest::newRow("new in a folder's place") << QStringList{"new", "--force", "."} << ". is a folder";
+        QTest::newRow("new without file") << QStringList{u"new"_s} << "a work file is needed";
+        QTest::newRow("show without file") << QStringList{u"show"_s} << "a work file is needed";
+        QTest::newRow("two files") << QStringList{u"show"_s, u"a.trs"_s, u"b.trs"_s} << "only one work file";
+        QTest::newRow("unknown option")
+            << QStringList{u"new"_s, u"--quick"_s, u"a.trs"_s} << "unknown option '--quick'";
+        QTest::newRow("show knows no --force")
+            << QStringList{u"show"_s, u"--force"_s, u"a.trs"_s} << "unknown option '--force'";
+        QTest::newRow("missing file") << QStringList{u"show"_s, u"no-such.trs"_s} << "no-such.trs";
+        QTest::newRow("folder missing") << QStringList{u"new"_s, u"no/such/folder/x.trs"_s} << "x.trs";
+        QTest::newRow("new in a folder's place") << QStringList{u"new"_s, u"--force"_s, u"."_s} << ". is a folder";
     }
     void usageErrors()
     {
@@ -156,9 +160,9 @@ private Q_SLOTS:
         QFETCH(QString, command);
         const TRun run = Run({command, QStringLiteral("--help")});
         QCOMPARE(run.Status, 0);
-        QVERIFY(run.Out.startsWith("Usage: velmorctl " + command.toLatin1()));
+        QVERIFY(run.Out.startsWith(QByteArray("Usage: velmorctl " + command.toLatin1())));
         const TRun overview = Run({QStringLiteral("--help")});
-        QVERIFY(overview.Out.contains("\n  " + command.toLatin1() + ' '));
+        QVERIFY(overview.Out.contains(QByteArray("\n  " + command.toLatin1() + ' ')));
     }
 };
 

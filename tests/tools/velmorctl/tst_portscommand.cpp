@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         const TRun run = Run({});
         QCOMPARE(run.Status, 0);
-        QVERIFY2(run.Lines.contains(FPty.Slave() + QStringLiteral(" (COM9)")), qPrintable(run.Lines.join('|')));
+        QVERIFY2(run.Lines.contains(FPty.Slave() + QStringLiteral(" (COM9)")), qPrintable(run.Lines.join(u'|')));
         QList<int> numbers = PortNumbers(run.Lines);
         QVERIFY(!numbers.contains(0));
         QList<int> sorted = numbers;

@@ -19,6 +19,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TResult {
@@ -60,7 +62,8 @@ QByteArray Patched(QByteArray AText, const QList<QPair<QByteArray, QByteArray>> 
 {
     for (const auto &[name, value] : AValues) {
         const QByteArray line = name + " = " + value + "\r\n";
-        const qsizetype at = AText.startsWith(name + " = ") ? 0 : AText.indexOf("\n" + name + " = ");
+        const qsizetype at =
+            AText.startsWith(QByteArray(name + " = ")) ? 0 : AText.indexOf(QByteArray("\n" + name + " = "));
         if (at < 0) {
             AText += line;
             continue;
@@ -74,7 +77,7 @@ QByteArray Patched(QByteArray AText, const QList<QPair<QByteArray, QByteArray>> 
 // A whole work file as the program creates it, with a port speed.
 QByteArray CreatedFile(const QList<QPair<QByteArray, QByteArray>> &AValues)
 {
-    Velmorctl({"new", "--force", "created.trs"});
+    Velmorctl({u"new"_s, u"--force"_s, u"created.trs"_s});
     return Patched(ReadFile(QStringLiteral("created.trs")), QList<QPair<QByteArray, QByteArray>>{
                                                                 {"Baud Rate", "9600 bps"}} + AValues);
 }
@@ -87,7 +90,9 @@ QStringList Writes(const QStringList &ARequests)
 {
     return WithoutRepeats(ARequests).filter(QRegularExpression(QStringLiteral("^[a-z.]+ ")));
 }
-const QStringList DefaultLoad{"inp", "pnt", "unit", "i.cor", "grad", "f.b", "f.t", "o.lo", "o.hi", "o.er", "error"};
+
+const QStringList DefaultLoad{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s,
+                              u"o.hi"_s, u"o.er"_s, u"error"_s};
 
 } // namespace
 
@@ -131,10 +136,10 @@ void TestTransmitterCommands::downloadWritesWhatTheDeviceHolds()
     // The device first gets something else than the program's defaults.
     WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Input Type", "t.c.k"}, {"Point Position", "1"},
                                                         {"Filter Band", "20"}}));
-    QCOMPARE(Velmorctl({"upload", "setup.trs", "--port", sim.Path(), "--baud", "9600"}).Status, 0);
+    QCOMPARE(Velmorctl({u"upload"_s, u"setup.trs"_s, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s}).Status, 0);
     const qsizetype uploaded = sim.Requests().size();
 
-    const TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    const TResult r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The configuration has been downloaded successfully\n"));
     QCOMPARE(WithoutRepeats(sim.Requests().mid(uploaded)), QStringList{QString::fromUtf8(Probe)} + DefaultLoad);
@@ -142,7 +147,7 @@ void TestTransmitterCommands::downloadWritesWhatTheDeviceHolds()
     QVERIFY2(text.contains("Input Type = t.c.k\r\nPoint Position = 1\r\n"), text.constData());
     QVERIFY(text.contains("Error State = 0\r\n"));
     QVERIFY(text.contains("Filter Band = 20\r\n"));
-    QVERIFY(!text.contains('\n' + QByteArray("\n")));
+    QVERIFY(!text.contains("\n\n"));
 }
 
 void TestTransmitterCommands::downloadFailureLeavesTheFile()
@@ -153,7 +158,7 @@ void TestTransmitterCommands::downloadFailureLeavesTheFile()
     const QByteArray before = "Input Type = t.c.k\r\nFilter Band = 20\r\nBaud Rate = 9600 bps\r\n";
     WriteFile(file, before);
     QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
-    const TResult r = Velmorctl({"download", file, "--port", sim.Path()});
+    const TResult r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct. Try again!")),
              qPrintable(r.Err));
@@ -169,27 +174,27 @@ void TestTransmitterCommands::downloadReplacesOnlyWorkFiles()
     const QString file = QStringLiteral("notes.txt");
     const QByteArray notes = "shopping list\r\nmilk = 2 l\r\n";
     WriteFile(file, notes);
-    TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    TResult r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 2);
     QVERIFY2(r.Err.contains(QLatin1String("notes.txt holds none of the work file's names; use --force")),
              qPrintable(r.Err));
     QCOMPARE(ReadFile(file), notes);
     QVERIFY(sim.Requests().isEmpty());
 
-    r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600", "--force"});
+    r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s, u"--force"_s});
     QCOMPARE(r.Status, 0);
     QVERIFY(ReadFile(file).startsWith("Output Type = i.4.20\r\n"));
 }
 
 void TestTransmitterCommands::uploadListsWhatTheDeviceDidNotTake()
 {
-    TSimulatorProcess sim({"--baud", "1200"});
+    TSimulatorProcess sim({u"--baud"_s, u"1200"_s});
     QVERIFY(!sim.Path().isEmpty());
     const QString file = QStringLiteral("upload.trs");
     // With no decimals shown the device confirms 0.25 as 0.
     const QByteArray before = CreatedFile({{"Input Type", "t.c.j"}, {"Input Correction", "0.25"}, {"Filter Band", "20"}});
     WriteFile(file, before);
-    const TResult r = Velmorctl({"upload", file, "--port", sim.Path(), "--baud", "1200"});
+    const TResult r = Velmorctl({u"upload"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"1200"_s});
     QCOMPARE(r.Status, 1);
     QCOMPARE(r.Out, QStringLiteral("Input Correction: file 0.25, transmitter 0\n"));
     QCOMPARE(ReadFile(file), before);
@@ -210,7 +215,7 @@ void TestTransmitterCommands::uploadAccepted()
     const QString file = QStringLiteral("accepted.trs");
     WriteFile(file, Patched(CreatedFile({{"Point Position", "2"}, {"Input Correction", "0.25"}, {"Gradient", "3"}}),
                             {{"Analog Input Selection Enabled", ""}}));
-    const TResult r = Velmorctl({"upload", file, "--port", sim.Path()});
+    const TResult r = Velmorctl({u"upload"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The configuration has been uploaded successfully\n"));
     // Without input selection the input type is read, not written.
@@ -226,14 +231,14 @@ void TestTransmitterCommands::settingOutOfTheWorkingRange()
     QVERIFY(!sim.Path().isEmpty());
     const QString file = QStringLiteral("gradient.trs");
     WriteFile(file, CreatedFile({{"Gradient", "150"}}));
-    TResult r = Velmorctl({"upload", file, "--port", sim.Path()});
+    TResult r = Velmorctl({u"upload"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String(
                  "The transmitter reports \"error 1\": The transient filter gradient is out of range")),
              qPrintable(r.Err));
     QVERIFY(!r.Out.contains(QLatin1String("successfully")));
 
-    r = Velmorctl({"download", file, "--port", sim.Path()});
+    r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The configuration has been downloaded successfully\n"));
     QVERIFY2(r.Err.contains(QLatin1String("\"error 1\": The transient filter gradient is out of range")),
@@ -248,12 +253,12 @@ void TestTransmitterCommands::corruptedParametersAndDefaults()
     const QString file = QStringLiteral("defaults.trs");
     QFile::remove(file);
     QCOMPARE(sim.Command("checksum on"), QByteArray("ok"));
-    TResult r = Velmorctl({"download", file, "--port", sim.Path(), "--baud", "9600"});
+    TResult r = Velmorctl({u"download"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("Wrong transmitter parameters")), qPrintable(r.Err));
     QVERIFY(!QFile::exists(file));
 
-    r = Velmorctl({"defaults", file, "--port", sim.Path(), "--baud", "9600"});
+    r = Velmorctl({u"defaults"_s, file, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The default configuration has been downloaded successfully\n"));
     QVERIFY(ReadFile(file).contains("Error State = 0\r\n"));
@@ -269,32 +274,32 @@ void TestTransmitterCommands::outputAndAuto()
     QVERIFY(!sim.Path().isEmpty());
     const QString file = QStringLiteral("output.trs");
     WriteFile(file, CreatedFile({}));
-    TResult r = Velmorctl({"output", file, "12", "--port", sim.Path()});
+    TResult r = Velmorctl({u"output"_s, file, u"12"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("The transmitter output has been set successfully\n"));
-    r = Velmorctl({"auto", file, "--port", sim.Path()});
+    r = Velmorctl({u"auto"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QStringLiteral("Transmitter is in automatic mode.\n"));
     const QStringList requests = sim.Requests();
     QCOMPARE(WithoutRepeats(requests.filter(QRegularExpression(QStringLiteral("^(manual|mc)")))),
-             (QStringList{"manual yes", "mc 50", "manual no"}));
+             (QStringList{u"manual yes"_s, u"mc 50"_s, u"manual no"_s}));
 
     // Refused before anything is sent.
     const qsizetype sent = sim.Requests().size();
     const QList<QPair<QString, QString>> refused{
-        {"twelve", "twelve is out of range for parameter Analog Output Set Value"},
-        {"30", "30 is outside the output range 4 to 20 mA"},
-        {"3.999", "3.999 is outside the output range 4 to 20 mA"},
-        {"1e308", "1e308 is outside the output range 4 to 20 mA"},
-        {"1e999", "1e999 is out of range for parameter Analog Output Set Value"},
+        {u"twelve"_s, u"twelve is out of range for parameter Analog Output Set Value"_s},
+        {u"30"_s, u"30 is outside the output range 4 to 20 mA"_s},
+        {u"3.999"_s, u"3.999 is outside the output range 4 to 20 mA"_s},
+        {u"1e308"_s, u"1e308 is outside the output range 4 to 20 mA"_s},
+        {u"1e999"_s, u"1e999 is out of range for parameter Analog Output Set Value"_s},
     };
     for (const auto &[value, message] : refused) {
-        r = Velmorctl({"output", file, value, "--port", sim.Path()});
+        r = Velmorctl({u"output"_s, file, value, u"--port"_s, sim.Path()});
         QCOMPARE(r.Status, 2);
         QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
     }
     QCOMPARE(sim.Requests().size(), sent);
-    r = Velmorctl({"output", file, "20", "--port", sim.Path()});
+    r = Velmorctl({u"output"_s, file, u"20"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QVERIFY(sim.Requests().mid(sent).contains(QStringLiteral("mc 100")));
 }
@@ -308,7 +313,7 @@ void TestTransmitterCommands::pvPolling()
     // As many "init" answers as a reading has runs: even when a late answer
     // makes the first reading ask again, it reads "init".
     QCOMPARE(sim.Command("init 3"), QByteArray("ok"));
-    TResult r = Velmorctl({"pv", file, "--count", "3", "--csv", "--port", sim.Path()});
+    TResult r = Velmorctl({u"pv"_s, file, u"--count"_s, u"3"_s, u"--csv"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
@@ -331,7 +336,7 @@ void TestTransmitterCommands::pvPolling()
     // Rejected in all three runs of the first reading.
     QCOMPARE(sim.Command("nosymbol p.v 3"), QByteArray("ok"));
     WriteFile(file, "Baud Rate = 9600 bps\r\nSuppress In Data Acquisition = yes\r\n");
-    r = Velmorctl({"pv", file, "--count", "2", "--port", sim.Path()});
+    r = Velmorctl({u"pv"_s, file, u"--count"_s, u"2"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QVERIFY2(r.Out.trimmed().endsWith(QStringLiteral("noise °C")), qPrintable(r.Out));
     QCOMPARE(r.Out.count(QLatin1Char('\n')), 1);
@@ -339,7 +344,7 @@ void TestTransmitterCommands::pvPolling()
     // ... and ends the command otherwise.
     QCOMPARE(sim.Command("nosymbol p.v always"), QByteArray("ok"));
     WriteFile(file, "Baud Rate = 9600 bps\r\n");
-    r = Velmorctl({"pv", file, "--count", "2", "--port", sim.Path()});
+    r = Velmorctl({u"pv"_s, file, u"--count"_s, u"2"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("Attempting reading Process Value")), qPrintable(r.Err));
 }
@@ -356,7 +361,7 @@ void TestTransmitterCommands::uploadCutOffTellsWhatWasTaken()
     // Slow answers leave time to pull the line while the upload runs.
     QCOMPARE(sim.Command("late always 200"), QByteArray("ok"));
     QProcess upload;
-    upload.start(qEnvironmentVariable("VELMORCTL"), {"upload", file, "--port", sim.Path()});
+    upload.start(qEnvironmentVariable("VELMORCTL"), {u"upload"_s, file, u"--port"_s, sim.Path()});
     QVERIFY(QTest::qWaitFor([&] { return sim.Requests().size() >= 6; }, TSimulatorProcess::GiveUpMs));
     QCOMPARE(sim.Command("close"), QByteArray("ok"));
     QVERIFY(upload.waitForFinished(TSimulatorProcess::GiveUpMs));
@@ -368,9 +373,9 @@ void TestTransmitterCommands::uploadCutOffTellsWhatWasTaken()
                                           "before the line ended: (.*)\\. Upload"))
             .match(error);
     QVERIFY2(match.hasMatch(), qPrintable(error));
-    const QStringList written{"Input Type",    "Point Position", "Analog Input Measure Unit", "Input Correction",
-                              "Gradient",      "Filter Band",    "Filter Depth", "Output Low Equivalent",
-                              "Output High Equivalent", "Output On Error"};
+    const QStringList written{u"Input Type"_s, u"Point Position"_s, u"Analog Input Measure Unit"_s,
+                              u"Input Correction"_s, u"Gradient"_s, u"Filter Band"_s, u"Filter Depth"_s,
+                              u"Output Low Equivalent"_s, u"Output High Equivalent"_s, u"Output On Error"_s};
     const QStringList confirmed = match.captured(1).split(QStringLiteral(", "));
     QVERIFY2((confirmed.size() < written.size() && written.mid(0, confirmed.size()) == confirmed)
                  || match.captured(1) == QLatin1String("none"),
@@ -386,7 +391,7 @@ void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
     const QString file = QStringLiteral("lost.trs");
     WriteFile(file, "Baud Rate = 9600 bps\r\nSuppress In Data Acquisition = yes\r\n");
     QProcess pv;
-    pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", file, "--port", sim.Path()});
+    pv.start(qEnvironmentVariable("VELMORCTL"), {u"pv"_s, file, u"--port"_s, sim.Path()});
     QVERIFY(QTest::qWaitFor([&] { return pv.canReadLine(); }, TSimulatorProcess::GiveUpMs));
     QCOMPARE(sim.Command("close"), QByteArray("ok"));
     QVERIFY(pv.waitForFinished(TSimulatorProcess::GiveUpMs));
@@ -394,7 +399,7 @@ void TestTransmitterCommands::pvEndsWhenTheLineIsLost()
     QCOMPARE(pv.exitCode(), 1);
     // Said once, as the last word; a reading that failed before (an answer
     // late on a loaded machine) may have been reported, and polling went on.
-    const QStringList errors = QString::fromUtf8(pv.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QStringList errors = QString::fromUtf8(pv.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!errors.isEmpty());
     QCOMPARE(errors.filter(QLatin1String("no longer available")).size(), 1);
     QVERIFY2(errors.last().contains(QLatin1String("no longer available")), qPrintable(errors.last()));
@@ -425,7 +430,7 @@ void TestTransmitterCommands::stoppedCommandsRestoreThePort()
 
     WriteFile(QStringLiteral("stopped.trs"), "Baud Rate = 9600 bps\r\n");
     QProcess command;
-    command.start(qEnvironmentVariable("VELMORCTL"), {"download", "stopped.trs", "--port", pty.Slave()});
+    command.start(qEnvironmentVariable("VELMORCTL"), {u"download"_s, u"stopped.trs"_s, u"--port"_s, pty.Slave()});
     // The echo probe goes out and is never answered.
     QCOMPARE(pty.Read(13, TSimulatorProcess::GiveUpMs).size(), 13);
     QCOMPARE(::kill(pid_t(command.processId()), signal), 0);
@@ -451,7 +456,8 @@ void TestTransmitterCommands::pvEndsWhenItsOutputIsClosed()
     QVERIFY(!sim.Path().isEmpty());
     WriteFile(QStringLiteral("head.trs"), "Baud Rate = 9600 bps\r\n");
     QProcess shell;
-    shell.start(QStringLiteral("bash"), {"-c", "\"$0\" pv head.trs --port \"$1\" | head -2; exit ${PIPESTATUS[0]}",
+    shell.start(QStringLiteral("bash"), {u"-c"_s,
+                                         u"\"$0\" pv head.trs --port \"$1\" | head -2; exit ${PIPESTATUS[0]}"_s,
                                          qEnvironmentVariable("VELMORCTL"), sim.Path()});
     QVERIFY(shell.waitForFinished(TSimulatorProcess::GiveUpMs));
     QCOMPARE(shell.readAllStandardOutput().count('\n'), 2);
@@ -521,13 +527,13 @@ void TestTransmitterCommands::pvStopsWhileItsOutputIsFull()
 // machine can exceed.
 void TestTransmitterCommands::wrongSpeedFails()
 {
-    TSimulatorProcess sim({"--baud", "9600"});
+    TSimulatorProcess sim({u"--baud"_s, u"9600"_s});
     QVERIFY(!sim.Path().isEmpty());
     WriteFile(QStringLiteral("speed.trs"), "Baud Rate = 1200 bps\r\n");
-    TResult r = Velmorctl({"auto", "speed.trs", "--port", sim.Path()});
+    TResult r = Velmorctl({u"auto"_s, u"speed.trs"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct")), qPrintable(r.Err));
-    r = Velmorctl({"auto", "speed.trs", "--port", sim.Path(), "--baud", "9600"});
+    r = Velmorctl({u"auto"_s, u"speed.trs"_s, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 0);
 }
 
@@ -538,8 +544,9 @@ void TestTransmitterCommands::specialFilesAreRefused()
     const QString pipe = QStringLiteral("pipe.trs");
     QFile::remove(pipe);
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QStringList &args : {QStringList{"download", pipe, "--port", "/dev/null", "--baud", "9600"},
-                                    QStringList{"pv", "/dev/zero", "--port", "/dev/null", "--baud", "9600"}}) {
+    for (const QStringList &args :
+         {QStringList{u"download"_s, pipe, u"--port"_s, u"/dev/null"_s, u"--baud"_s, u"9600"_s},
+          QStringList{u"pv"_s, u"/dev/zero"_s, u"--port"_s, u"/dev/null"_s, u"--baud"_s, u"9600"_s}}) {
         const TResult r = Velmorctl(args);
         QCOMPARE(r.Status, 2);
         QVERIFY2(r.Err.contains(QLatin1String("it is not an ordinary file")), qPrintable(r.Err));
@@ -552,7 +559,8 @@ void TestTransmitterCommands::traceOnStandardError()
 {
     TSimulatorProcess sim;
     QVERIFY(!sim.Path().isEmpty());
-    const TResult r = Velmorctl({"download", "trace.trs", "--port", sim.Path(), "--baud", "9600", "--trace"});
+    const TResult r = Velmorctl({u"download"_s, u"trace.trs"_s, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s,
+                                 u"--trace"_s});
     QCOMPARE(r.Status, 0);
     const QRegularExpression send(QStringLiteral("^\\d+ : TFrameExchanger\\.Exchange Send: inp\\r\\n$"),
                                   QRegularExpression::MultilineOption);
@@ -567,18 +575,18 @@ void TestTransmitterCommands::failuresInTheWorkFileLanguage()
     QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
     const QString file = QStringLiteral("bulgarian.trs");
     WriteFile(file, "Language = bulgarian\r\nBaud Rate = 9600 bps\r\n");
-    TResult r = Velmorctl({"auto", file, "--port", sim.Path()});
+    TResult r = Velmorctl({u"auto"_s, file, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QStringLiteral("Не можа да се осъществи коректна комуникация с трансмитера")),
              qPrintable(r.Err));
-    r = Velmorctl({"auto", file, "--port", QStringLiteral("/dev/velmor-no-such-port")});
+    r = Velmorctl({u"auto"_s, file, u"--port"_s, QStringLiteral("/dev/velmor-no-such-port")});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QStringLiteral("/dev/velmor-no-such-port не се отваря")), qPrintable(r.Err));
-    r = Velmorctl({"auto", file, "--port", QStringLiteral("/dev/null")});
+    r = Velmorctl({u"auto"_s, file, u"--port"_s, QStringLiteral("/dev/null")});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QStringLiteral("/dev/null не се отваря: /dev/null не е сериен порт")), qPrintable(r.Err));
     WriteFile(file, "Language = bulgarian\r\n");
-    r = Velmorctl({"auto", file});
+    r = Velmorctl({u"auto"_s, file});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QStringLiteral("Няма избран комуникационен порт")), qPrintable(r.Err));
 }
@@ -588,28 +596,31 @@ void TestTransmitterCommands::usageAndFileErrors_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file") << QStringList{"download"} << QByteArray() << "wrong number of arguments";
-    QTest::newRow("unknown option") << QStringList{"pv", "f.trs", "--fast"} << QByteArray() << "unknown option '--fast'";
-    QTest::newRow("bad count") << QStringList{"pv", "f.trs", "--count", "0"} << QByteArray() << "--count";
-    QTest::newRow("bad baud") << QStringList{"auto", "f.trs", "--baud", "4800"} << QByteArray() << "9600 or 1200";
-    QTest::newRow("missing file") << QStringList{"upload", "absent.trs"} << QByteArray() << "absent.trs";
-    QTest::newRow("unknown short option") << QStringList{"pv", "f.trs", "-x"} << QByteArray() << "unknown option '-x'";
-    QTest::newRow("no baud rate") << QStringList{"auto", "f.trs", "--port", "/dev/null"}
+    QTest::newRow("no file") << QStringList{u"download"_s} << QByteArray() << "wrong number of arguments";
+    QTest::newRow("unknown option") << QStringList{u"pv"_s, u"f.trs"_s, u"--fast"_s} << QByteArray()
+                                    << "unknown option '--fast'";
+    QTest::newRow("bad count") << QStringList{u"pv"_s, u"f.trs"_s, u"--count"_s, u"0"_s} << QByteArray() << "--count";
+    QTest::newRow("bad baud") << QStringList{u"auto"_s, u"f.trs"_s, u"--baud"_s, u"4800"_s} << QByteArray()
+                              << "9600 or 1200";
+    QTest::newRow("missing file") << QStringList{u"upload"_s, u"absent.trs"_s} << QByteArray() << "absent.trs";
+    QTest::newRow("unknown short option") << QStringList{u"pv"_s, u"f.trs"_s, u"-x"_s} << QByteArray()
+                                          << "unknown option '-x'";
+    QTest::newRow("no baud rate") << QStringList{u"auto"_s, u"f.trs"_s, u"--port"_s, u"/dev/null"_s}
                                   << QByteArray("Filter Band = 10\r\n") << "give --baud 9600 or --baud 1200";
-    QTest::newRow("a folder") << QStringList{"download", "."} << QByteArray() << ". is a folder";
-    QTest::newRow("bad work file") << QStringList{"pv", "f.trs", "--port", "/dev/null"}
+    QTest::newRow("a folder") << QStringList{u"download"_s, u"."_s} << QByteArray() << ". is a folder";
+    QTest::newRow("bad work file") << QStringList{u"pv"_s, u"f.trs"_s, u"--port"_s, u"/dev/null"_s}
                                    << QByteArray("Filter Band = ten\r\n")
                                    << "ten is out of range for parameter Filter Band";
     // A work file names a port, never a device to open and write to; the
     // person's own --port may name one.
-    QTest::newRow("device in the work file") << QStringList{"auto", "f.trs"}
+    QTest::newRow("device in the work file") << QStringList{u"auto"_s, u"f.trs"_s}
                                              << QByteArray("Baud Rate = 9600 bps\r\nCommunication Port = /dev/ptmx\r\n")
                                              << "\"Communication Port\" is /dev/ptmx, which is no COM name";
-    QTest::newRow("diff against nothing") << QStringList{"diff", "f.trs", "--against", "absent.trs"}
-                                          << QByteArray("Filter Band = 10\r\n") << "absent.trs";
-    QTest::newRow("backup alone") << QStringList{"upload", "f.trs", "--backup", "."}
-                                  << QByteArray("Filter Band = 10\r\n") << "--backup needs --only-changed";
-    QTest::newRow("huge value") << QStringList{"output", "f.trs", QString(100000, QLatin1Char('7')) + 'x'}
+    QTest::newRow("diff against nothing") << QStringList{u"diff"_s, u"f.trs"_s, u"--against"_s, u"absent.trs"_s}
+                                          << QByteArray("Filter Band = 10\r\n") << u"absent.trs"_s;
+    QTest::newRow("backup alone") << QStringList{u"upload"_s, u"f.trs"_s, u"--backup"_s, u"."_s}
+                                  << QByteArray("Filter Band = 10\r\n") << u"--backup needs --only-changed"_s;
+    QTest::newRow("huge value") << QStringList{u"output"_s, u"f.trs"_s, QString(100000, QLatin1Char('7')) + u'x'}
                                 << QByteArray("Baud Rate = 9600 bps\r\n")
                                 << QString(40, QLatin1Char('7')) + QStringLiteral("… is out of range");
 }

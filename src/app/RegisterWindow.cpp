@@ -1,0 +1,50 @@
+#include "RegisterWindow.h"
+
+#include "MainForm.h"
+#include "RegisterForm.h"
+#include "RegisterLocation.h"
+#include "RegisterRecorder.h"
+#include "Resources.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QShortcut>
+
+void RegisterDeviceRegister(TMainForm &AMainForm)
+{
+    auto *Recorder = new TRegisterRecorder(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+    SetRegisterRecorder(Recorder);
+    QObject::connect(Recorder, &QObject::destroyed, [] { SetRegisterRecorder(nullptr); });
+    QObject::connect(Recorder, &TRegisterRecorder::Problem, &AMainForm, [&AMainForm](const QString &AMessage) {
+        AMainForm.SetStatusText(QStringLiteral("<color>red</color>") + AMessage);
+    });
+
+    auto *Action = new QAction(&AMainForm);
+    Action->setObjectName(QStringLiteral("RegisterFormAction"));
+    AMainForm.AddWindowsMenuAction(Action);
+    auto Form = std::make_shared<QPointer<TRegisterForm>>();
+    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
+        if (!*Form) {
+            *Form = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+            (*Form)->setAttribute(Qt::WA_DeleteOnClose);
+            (*Form)->SetOpenWorkFile(
+                [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
+            // F1 opens the register's help page, as in the working windows.
+            auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
+            QObject::connect(Help, &QShortcut::activated, &AMainForm,
+                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://register.html")); });
+        }
+        (*Form)->show();
+        (*Form)->raise();
+        (*Form)->activateWindow();
+    });
+    const auto UpdateTexts = [Action, Form] {
+        Action->setText(RegisterForm_Action_Caption);
+        Action->setStatusTip(RegisterForm_Action_Hint);
+        Action->setToolTip(RegisterForm_Action_Hint);
+        if (*Form)
+            (*Form)->UpdateResources();
+    };
+    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
+    UpdateTexts();
+}

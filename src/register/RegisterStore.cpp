@@ -1,0 +1,337 @@
+#include "RegisterStore.h"
+
+#include "RegisterLocation.h"
+#include "RegisterSchema.h"
+#include "RegisterSql.h"
+#include "Resources.h"
+#include "TextTools.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt ConnectionCount;
+
+const QString EventColumns = QStringLiteral(
+    "uuid, time, tag, kind, result, message, technician, computer_user, program, port, speed, work_file,"
+    " request_count, duration_ms, readings, failures");
+
+QString RoleName(TSnapshotRole ARole)
+{
+    return ARole == TSnapshotRole::AsFound ? QStringLiteral("as-found") : QStringLiteral("as-left");
+}
+
+QVariant OptionalInt(const std::optional<int> &AValue)
+{
+    return AValue ? QVariant(*AValue) : QVariant(QMetaType::fromType<int>());
+}
+
+QVariantList EventValues(const TRegisterEvent &AnEvent)
+{
+    return {AnEvent.Uuid,       RegisterTimeText(AnEvent.Time), AnEvent.Tag,         AnEvent.Kind,
+            AnEvent.Result,     AnEvent.Message,                AnEvent.Technician,  AnEvent.ComputerUser,
+            AnEvent.Program,    AnEvent.Port,                   AnEvent.Speed,       AnEvent.WorkFile,
+            AnEvent.RequestCount, AnEvent.DurationMs,           OptionalInt(AnEvent.Readings),
+            OptionalInt(AnEvent.Failures)};
+}
+
+// One row in the order of EventColumns.
+TRegisterEvent EventFromRow(const QSqlQuery &ARow)
+{
+    TRegisterEvent Event;
+    Event.Uuid = ARow.value(0).toString();
+    Event.Time = RegisterTimeFromText(ARow.value(1).toString());
+    Event.Tag = ARow.value(2).toString();
+    Event.Kind = ARow.value(3).toString();
+    Event.Result = ARow.value(4).toString();
+    Event.Message = ARow.value(5).toString();
+    Event.Technician = ARow.value(6).toString();
+    Event.ComputerUser = ARow.value(7).toString();
+    Event.Program = ARow.value(8).toString();
+    Event.Port = ARow.value(9).toString();
+    Event.Speed = ARow.value(10).toInt();
+    Event.WorkFile = ARow.value(11).toString();
+    Event.RequestCount = ARow.value(12).toInt();
+    Event.DurationMs = ARow.value(13).toLongLong();
+    if (!ARow.isNull(14))
+        Event.Readings = ARow.value(14).toInt();
+    if (!ARow.isNull(15))
+        Event.Failures = ARow.value(15).toInt();
+    return Event;
+}
+
+// "%text%" for LIKE, with the pattern characters in the text taken literally.
+QString LikePattern(const QString &AText)
+{
+    QString Escaped = AText;
+    Escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + Escaped.toLower() + QLatin1Char('%');
+}
+
+} // namespace
+
+TRegisterStore::TRegisterStore(const QString &ADriver, const QString &AName)
+    : FName(AName), FConnection(QStringLiteral("velmor-register-%1").arg(ConnectionCount.fetchAndAddRelaxed(1)))
+{
+    FDatabase = QSqlDatabase::addDatabase(ADriver, FConnection);
+    if (!FDatabase.isValid())
+        throw ERegister(FormatText(Register_CannotUseStr, {FName, FormatText(Register_NoDriverStr, {ADriver})}));
+}
+
+TRegisterStore::~TRegisterStore()
+{
+    FDatabase.close();
+    FDatabase = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnection);
+}
+
+std::unique_ptr<TRegisterStore> TRegisterStore::OpenLocal(const QString &APath)
+{
+    std::unique_ptr<TRegisterStore> Store(new TRegisterStore(QStringLiteral("QSQLITE"), APath));
+    if (!QDir().mkpath(QFileInfo(APath).absolutePath()))
+        throw ERegister(FormatText(Register_CannotUseStr, {APath, Register_NoFolderStr}));
+    Store->FDatabase.setDatabaseName(APath);
+    // Readers never wait for a writer in WAL mode; writers wait for each
+    // other this long.
+    Store->FDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!Store->FDatabase.open())
+        throw ERegister(FormatText(Register_CannotUseStr, {APath, Store->FDatabase.lastError().text()}));
+    // Only a database found to be a register of ours (or empty) is touched.
+    Store->Migrate();
+    // A committed transaction survives the process being killed at any
+    // moment (WAL with NORMAL syncing loses nothing but to a power cut).
+    // On a read-only file these fail quietly: it is read as it is.
+    QSqlQuery(QStringLiteral("PRAGMA journal_mode=WAL"), Store->FDatabase);
+    QSqlQuery(QStringLiteral("PRAGMA synchronous=NORMAL"), Store->FDatabase);
+    return Store;
+}
+
+std::unique_ptr<TRegisterStore> TRegisterStore::OpenShared(const QString &AUri)
+{
+    const TPostgresAddress Address = ParsePostgresUri(AUri);
+    std::unique_ptr<TRegisterStore> Store(new TRegisterStore(QStringLiteral("QPSQL"), RedactedUri(AUri)));
+    QSqlDatabase &Database = Store->FDatabase;
+    Database.setHostName(Address.Host);
+    if (Address.Port > 0)
+        Database.setPort(Address.Port);
+    Database.setDatabaseName(Address.Database);
+    Database.setUserName(Address.User);
+    Database.setPassword(Address.Password);
+    Database.setConnectOptions(Address.Options);
+    if (!Database.open()) {
+        const QSqlError Error = Database.lastError();
+        throw ERegister(FormatText(Register_CannotReachStr, {Store->FName, Error.databaseText().trimmed()}));
+    }
+    QSqlQuery(QStringLiteral("SET client_min_messages TO WARNING"), Database);
+    Store->Migrate();
+    return Store;
+}
+
+void TRegisterStore::Migrate()
+{
+    MigrateRegister(FDatabase, FName);
+}
+
+bool TRegisterStore::IsShared() const
+{
+    return FDatabase.driverName() == QLatin1StringView("QPSQL");
+}
+
+void TRegisterStore::InsertEvent(const TRegisterEvent &AnEvent)
+{
+    Run(FDatabase, FName,
+        QStringLiteral("INSERT INTO events (") + EventColumns +
+            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"),
+        EventValues(AnEvent));
+    for (const auto &[Role, Text] : {std::pair(TSnapshotRole::AsFound, &AnEvent.AsFound),
+                                     std::pair(TSnapshotRole::AsLeft, &AnEvent.AsLeft)})
+        if (!Text->isEmpty())
+            Run(FDatabase, FName,
+                QStringLiteral("INSERT INTO snapshots (event_uuid, role, text) VALUES (?, ?, ?)"
+                               " ON CONFLICT (event_uuid, role) DO NOTHING"),
+                {AnEvent.Uuid, RoleName(Role), *Text});
+}
+
+void TRegisterStore::TouchDevice(const QString &ATag, const QString &AFirst, const QString &ALast)
+{
+    Run(FDatabase, FName,
+        QStringLiteral(
+            "INSERT INTO devices (tag, first_seen, last_seen) VALUES (?, ?, ?) ON CONFLICT (tag) DO UPDATE SET"
+            " first_seen = CASE WHEN excluded.first_seen < devices.first_seen"
+            " THEN excluded.first_seen ELSE devices.first_seen END,"
+            " last_seen = CASE WHEN excluded.last_seen > devices.last_seen"
+            " THEN excluded.last_seen ELSE devices.last_seen END"),
+        {ATag, AFirst, ALast});
+}
+
+void TRegisterStore::AddEvent(const TRegisterEvent &AnEvent, bool AQueue)
+{
+    TRegisterTransaction Transaction(FDatabase, FName);
+    InsertEvent(AnEvent);
+    const QString Time = RegisterTimeText(AnEvent.Time);
+    TouchDevice(AnEvent.Tag, Time, Time);
+    if (AQueue)
+        Run(FDatabase, FName, QStringLiteral("INSERT INTO outbox (uuid) VALUES (?) ON CONFLICT (uuid) DO NOTHING"),
+            {AnEvent.Uuid});
+    Transaction.Commit();
+}
+
+void TRegisterStore::AddPushedEvents(const QList<TRegisterEvent> &AnEvents)
+{
+    TRegisterTransaction Transaction(FDatabase, FName);
+    // One device row per tag and push, spanning its events.
+    QMap<QString, std::pair<QString, QString>> Spans;
+    for (const TRegisterEvent &Event : AnEvents) {
+        InsertEvent(Event);
+        const QString Time = RegisterTimeText(Event.Time);
+        auto Span = Spans.find(Event.Tag);
+        if (Span == Spans.end())
+            Spans.insert(Event.Tag, {Time, Time});
+        else
+            *Span = {std::min(Span->first, Time), std::max(Span->second, Time)};
+    }
+    for (auto Span = Spans.cbegin(); Span != Spans.cend(); ++Span)
+        TouchDevice(Span.key(), Span->first, Span->second);
+    Transaction.Commit();
+}
+
+QList<TRegisterEvent> TRegisterStore::ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter) const
+{
+    QString Statement = QStringLiteral("SELECT ") + EventColumns + QStringLiteral(" FROM events WHERE ") + ACondition;
+    QVariantList Values;
+    if (!AFilter.Tag.isEmpty()) {
+        Statement += QStringLiteral(" AND tag = ?");
+        Values.append(AFilter.Tag);
+    }
+    if (AFilter.Since.isValid()) {
+        Statement += QStringLiteral(" AND time >= ?");
+        Values.append(RegisterTimeText(AFilter.Since));
+    }
+    if (!AFilter.Text.isEmpty()) {
+        Statement += QStringLiteral(" AND (");
+        const QLatin1StringView Columns[] = {QLatin1StringView("tag"), QLatin1StringView("kind"),
+                                             QLatin1StringView("result"), QLatin1StringView("technician"),
+                                             QLatin1StringView("message")};
+        for (const QLatin1StringView Column : Columns) {
+            if (Column != Columns[0])
+                Statement += QStringLiteral(" OR ");
+            Statement += QStringLiteral("LOWER(%1) LIKE ? ESCAPE '\\'").arg(Column);
+            Values.append(LikePattern(AFilter.Text));
+        }
+        Statement += QLatin1Char(')');
+    }
+    Statement += AFilter.OldestFirst ? QStringLiteral(" ORDER BY time, uuid") : QStringLiteral(" ORDER BY time DESC, uuid DESC");
+    if (AFilter.Limit > 0) {
+        Statement += QStringLiteral(" LIMIT ?");
+        Values.append(AFilter.Limit);
+    }
+    QSqlQuery Query = Run(FDatabase, FName, Statement, Values);
+    QList<TRegisterEvent> Events;
+    while (Query.next())
+        Events.append(EventFromRow(Query));
+    return Events;
+}
+
+QList<TRegisterEvent> TRegisterStore::Events(const TRegisterFilter &AFilter) const
+{
+    return ReadEvents(QStringLiteral("1 = 1"), AFilter);
+}
+
+QList<TRegisterDevice> TRegisterStore::Devices(const QString &AText) const
+{
+    QString Statement = QStringLiteral(
+        "SELECT tag, first_seen, last_seen, location, notes,"
+        " (SELECT COUNT(*) FROM events WHERE events.tag = devices.tag) FROM devices");
+    QVariantList Values;
+    if (!AText.isEmpty()) {
+        Statement += QStringLiteral(" WHERE LOWER(tag) LIKE ? ESCAPE '\\' OR LOWER(location) LIKE ? ESCAPE '\\'"
+                                    " OR LOWER(notes) LIKE ? ESCAPE '\\'");
+        Values = {LikePattern(AText), LikePattern(AText), LikePattern(AText)};
+    }
+    Statement += QStringLiteral(" ORDER BY tag");
+    QSqlQuery Query = Run(FDatabase, FName, Statement, Values);
+    QList<TRegisterDevice> Devices;
+    while (Query.next())
+        Devices.append({Query.value(0).toString(), RegisterTimeFromText(Query.value(1).toString()),
+                        RegisterTimeFromText(Query.value(2).toString()), Query.value(3).toString(),
+                        Query.value(4).toString(), Query.value(5).toInt()});
+    return Devices;
+}
+
+QString TRegisterStore::Snapshot(const QString &AUuid, TSnapshotRole ARole) const
+{
+    QSqlQuery Query = Run(FDatabase, FName, QStringLiteral("SELECT text FROM snapshots WHERE event_uuid = ? AND role = ?"),
+                          {AUuid, RoleName(ARole)});
+    return Query.next() ? Query.value(0).toString() : QString();
+}
+
+void TRegisterStore::RenameTag(const QString &AOldTag, const QString &ANewTag)
+{
+    if (AOldTag == ANewTag || ANewTag.trimmed().isEmpty())
+        return;
+    TRegisterTransaction Transaction(FDatabase, FName);
+    QSqlQuery Old = Run(FDatabase, FName,
+                        QStringLiteral("SELECT first_seen, last_seen, location, notes FROM devices WHERE tag = ?"),
+                        {AOldTag});
+    if (Old.next()) {
+        const QVariantList Row{Old.value(0), Old.value(1), Old.value(2), Old.value(3)};
+        Old.finish();
+        Run(FDatabase, FName, QStringLiteral("UPDATE events SET tag = ? WHERE tag = ?"), {ANewTag, AOldTag});
+        Run(FDatabase, FName, QStringLiteral("DELETE FROM devices WHERE tag = ?"), {AOldTag});
+        TouchDevice(ANewTag, Row.at(0).toString(), Row.at(1).toString());
+        // The merged device keeps its own notes; a renamed one takes the old.
+        Run(FDatabase, FName,
+            QStringLiteral("UPDATE devices SET location = ?, notes = ? WHERE tag = ? AND location = '' AND notes = ''"),
+            {Row.at(2), Row.at(3), ANewTag});
+    }
+    Transaction.Commit();
+}
+
+void TRegisterStore::SetDeviceNotes(const QString &ATag, const QString &ALocation, const QString &ANotes)
+{
+    Run(FDatabase, FName, QStringLiteral("UPDATE devices SET location = ?, notes = ? WHERE tag = ?"),
+        {ALocation, ANotes, ATag});
+}
+
+QList<TRegisterEvent> TRegisterStore::QueuedEvents(int AMax) const
+{
+    TRegisterFilter Filter;
+    Filter.Limit = AMax;
+    // Oldest first, so that an interrupted push has sent the oldest.
+    Filter.OldestFirst = true;
+    QList<TRegisterEvent> Events = QueuedEvents(Filter);
+    for (TRegisterEvent &Event : Events) {
+        Event.AsFound = Snapshot(Event.Uuid, TSnapshotRole::AsFound);
+        Event.AsLeft = Snapshot(Event.Uuid, TSnapshotRole::AsLeft);
+    }
+    return Events;
+}
+
+QList<TRegisterEvent> TRegisterStore::QueuedEvents(const TRegisterFilter &AFilter) const
+{
+    QList<TRegisterEvent> Events =
+        ReadEvents(QStringLiteral("uuid IN (SELECT uuid FROM outbox)"), AFilter);
+    for (TRegisterEvent &Event : Events)
+        Event.Pending = true;
+    return Events;
+}
+
+int TRegisterStore::QueuedCount() const
+{
+    QSqlQuery Query = Run(FDatabase, FName, QStringLiteral("SELECT COUNT(*) FROM outbox"));
+    return Query.next() ? Query.value(0).toInt() : 0;
+}
+
+void TRegisterStore::Dequeue(const QStringList &AUuids)
+{
+    TRegisterTransaction Transaction(FDatabase, FName);
+    for (const QString &Uuid : AUuids)
+        Run(FDatabase, FName, QStringLiteral("DELETE FROM outbox WHERE uuid = ?"), {Uuid});
+    Transaction.Commit();
+}

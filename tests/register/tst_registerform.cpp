@@ -1,0 +1,213 @@
+#include "Configuration.h"
+#include "MainForm.h"
+#include "RegisterForm.h"
+#include "RegisterLocation.h"
+#include "RegisterStore.h"
+#include "RegisterTestSupport.h"
+#include "Resources.h"
+#include "ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+// The register window offscreen, driven through its widgets: the devices
+// and their search, a device's timeline, two configurations compared,
+// opening one as a work file, CSV export, renaming and merging tags.
+class TestRegisterForm : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FPath;
+    QStringList FUuids; // TT-104's events by day
+
+    template <typename T> static T *Child(QWidget &AForm, const char *AName)
+    {
+        T *Found = AForm.findChild<T *>(QLatin1StringView(AName));
+        if (!Found)
+            qFatal("no %s", AName);
+        return Found;
+    }
+    static QStringList Column(QTableWidget *ATable, int AColumn)
+    {
+        QStringList Cells;
+        for (int Row = 0; Row < ATable->rowCount(); ++Row)
+            Cells.append(ATable->item(Row, AColumn)->text());
+        return Cells;
+    }
+    static void SelectRows(QTableWidget *ATable, const QList<int> &ARows)
+    {
+        ATable->clearSelection();
+        for (const int Row : ARows)
+            ATable->selectionModel()->select(ATable->model()->index(Row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        SelectLanguage(LanguageID[0]);
+        FPath = FDir.filePath(QStringLiteral("register.sqlite"));
+        auto Store = TRegisterStore::OpenLocal(FPath);
+        for (int Day = 1; Day <= 3; ++Day) {
+            TRegisterEvent Event = SampleEvent(QStringLiteral("TT-104"), At(Day), Day == 2 ? QStringLiteral("download")
+                                                                                           : QStringLiteral("upload"));
+            Event.AsLeft = QStringLiteral("Sensor = Pt100\r\nLow Range = 0\r\nHigh Range = %1\r\n").arg(100 + Day);
+            Store->AddEvent(Event, false);
+            FUuids.append(Event.Uuid);
+        }
+        Store->AddEvent(SampleEvent(QStringLiteral("PT-7"), At(5), QStringLiteral("pv"), false), false);
+        Store->AddEvent(SampleEvent(QStringLiteral("TT104"), At(6)), false);
+    }
+
+    void devicesTimelineAndSearch()
+    {
+        TRegisterForm Form(FPath, QString());
+        auto *Devices = Child<QTableWidget>(Form, "RegisterDevices");
+        auto *Timeline = Child<QTableWidget>(Form, "RegisterTimeline");
+        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104", "TT104"}));
+        QCOMPARE(Column(Devices, 2), (QStringList{"1", "3", "1"}));
+        // No device selected: every device's events, newest first.
+        QCOMPARE(Column(Timeline, 1), (QStringList{"TT104", "PT-7", "TT-104", "TT-104", "TT-104"}));
+
+        Devices->selectRow(1);
+        QCOMPARE(Column(Timeline, 2), (QStringList{"upload", "download", "upload"}));
+        QCOMPARE(Child<QLineEdit>(Form, "RegisterTag")->text(), QStringLiteral("TT-104"));
+        Child<QLineEdit>(Form, "RegisterFilter")->setText(QStringLiteral("DOWN"));
+        QCOMPARE(Column(Timeline, 2), (QStringList{"download"}));
+
+        Child<QLineEdit>(Form, "RegisterSearch")->setText(QStringLiteral("pt"));
+        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7"}));
+    }
+
+    void compareAndOpen()
+    {
+        TRegisterForm Form(FPath, QString());
+        QStringList Opened;
+        Form.SetOpenWorkFile([&Opened](const QString &AText) { Opened.append(AText); });
+        auto *Timeline = Child<QTableWidget>(Form, "RegisterTimeline");
+        auto *Left = Child<QPlainTextEdit>(Form, "RegisterLeft");
+        auto *Right = Child<QPlainTextEdit>(Form, "RegisterRight");
+        Child<QTableWidget>(Form, "RegisterDevices")->selectRow(1);
+
+        // One event: as found against as left, the changed line marked.
+        SelectRows(Timeline, {0});
+        QCOMPARE(Left->toPlainText(), QStringLiteral("Sensor = Pt100\nLow Range = 0\nHigh Range = 100"));
+        QCOMPARE(Right->toPlainText(), QStringLiteral("Sensor = Pt100\nLow Range = 0\nHigh Range = 103"));
+        QCOMPARE(Left->extraSelections().size(), 1);
+        QCOMPARE(Left->extraSelections().at(0).cursor.block().text(), QStringLiteral("High Range = 100"));
+        QCOMPARE(Child<QLabel>(Form, "RegisterDifferences")->text(), QStringLiteral("Lines that differ: 1"));
+
+        // Two events: what the older left against what the newer left.
+        SelectRows(Timeline, {0, 2});
+        QVERIFY(Left->toPlainText().endsWith(QStringLiteral("High Range = 101")));
+        QVERIFY(Right->toPlainText().endsWith(QStringLiteral("High Range = 103")));
+        Child<QPushButton>(Form, "RegisterOpen")->click();
+        QCOMPARE(Opened.size(), 1);
+        QVERIFY(Opened.at(0).endsWith(QStringLiteral("High Range = 101\r\n")));
+
+        // Three events compare nothing.
+        SelectRows(Timeline, {0, 1, 2});
+        QCOMPARE(Left->toPlainText(), QString());
+    }
+
+    void exportsTheFilteredEvents()
+    {
+        TRegisterForm Form(FPath, QString());
+        TScriptedDialogs Dialogs;
+        Child<QTableWidget>(Form, "RegisterDevices")->selectRow(1);
+        Child<QLineEdit>(Form, "RegisterFilter")->setText(QStringLiteral("download"));
+        const QString File = FDir.filePath(QStringLiteral("events.csv"));
+        Dialogs.Files = {File};
+        Child<QPushButton>(Form, "RegisterExport")->click();
+        QCOMPARE(Dialogs.Errors, QStringList());
+        const QStringList Lines = QString::fromUtf8(FileBytes(File)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(Lines.size(), 2);
+        QVERIFY(Lines.at(1).startsWith(FUuids.at(1)));
+
+        Dialogs.Files = {FDir.path()}; // a folder cannot be written
+        Child<QPushButton>(Form, "RegisterExport")->click();
+        QCOMPARE(Dialogs.Errors.size(), 1);
+    }
+
+    void renameMergesAfterAsking()
+    {
+        const QString Path = FDir.filePath(QStringLiteral("rename.sqlite"));
+        QVERIFY(QFile::copy(FPath, Path));
+        TRegisterForm Form(Path, QString());
+        TScriptedDialogs Dialogs;
+        auto *Devices = Child<QTableWidget>(Form, "RegisterDevices");
+        Devices->selectRow(2); // TT104
+        Child<QLineEdit>(Form, "RegisterTag")->setText(QStringLiteral("TT-104"));
+        Dialogs.Answers = {TShellDialogs::daNo};
+        Form.RenameTag();
+        QCOMPARE(Dialogs.Questions.size(), 1);
+        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104", "TT104"}));
+        Dialogs.Answers = {TShellDialogs::daYes};
+        Form.RenameTag();
+        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104"}));
+        QCOMPARE(Column(Devices, 2), (QStringList{"1", "4"}));
+        QCOMPARE(Child<QTableWidget>(Form, "RegisterTimeline")->rowCount(), 4);
+    }
+
+    // Every control is named for assistive technology, in both languages.
+    void textsInBothLanguages()
+    {
+        TRegisterForm Form(FPath, QString());
+        for (const QLatin1String Language : LanguageID) {
+            SelectLanguage(Language);
+            Form.UpdateResources();
+            QCOMPARE(Form.windowTitle(), RegisterForm_Caption);
+            for (QWidget *Control : Form.findChildren<QWidget *>())
+                if (qobject_cast<QLineEdit *>(Control) || qobject_cast<QPushButton *>(Control) ||
+                    qobject_cast<QTableWidget *>(Control)) {
+                    QVERIFY2(!Control->accessibleName().isEmpty(), qPrintable(Control->objectName()));
+                    QVERIFY2(!Control->toolTip().isEmpty(), qPrintable(Control->objectName()));
+                }
+            for (QPushButton *Button : Form.findChildren<QPushButton *>())
+                QVERIFY(Button->text().contains(QLatin1Char('&')));
+            QCOMPARE(Child<QTableWidget>(Form, "RegisterDevices")->horizontalHeaderItem(0)->text(),
+                     RegisterForm_DeviceColumns.section(QLatin1Char('|'), 0, 0));
+            QVERIFY(Child<QLabel>(Form, "RegisterStatus")->text().contains(FPath));
+        }
+        SelectLanguage(LanguageID[0]);
+    }
+
+    // Open as Work File in the program: a new, unsaved work file holding the
+    // snapshot, after the unsaved-changes question.
+    void snapshotBecomesANewWorkFile()
+    {
+        TConfigurationModule Module;
+        TScriptedDialogs Dialogs;
+        TMainForm MainForm;
+        const QString File = FDir.filePath(QStringLiteral("plant.trs"));
+        Configuration->SaveToFile(File);
+        Configuration->SetModified(false);
+        QStringList Lines = Configuration->GetValue(false);
+        Lines.replaceInStrings(QRegularExpression(QStringLiteral("^Input High Equivalent = .*")),
+                               QStringLiteral("Input High Equivalent = 150"));
+        const QString Text = Lines.join(QStringLiteral("\r\n"));
+        // Cancelled at the unsaved-changes question: nothing changes.
+        Dialogs.Answers = {TShellDialogs::daCancel};
+        OpenSnapshotAsWorkFile(MainForm, Text);
+        QCOMPARE(Configuration->FileName(), File);
+        QVERIFY(!Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
+        // Not saving the current one: the snapshot opens.
+        Dialogs.Answers = {TShellDialogs::daNo};
+        OpenSnapshotAsWorkFile(MainForm, Text);
+        QCOMPARE(Configuration->FileName(), QString());
+        QVERIFY(Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
+        QVERIFY(Configuration->Modified());
+        // The file on disk is not touched.
+        QVERIFY(QString::fromLatin1(FileBytes(File)).contains(QStringLiteral("Input High Equivalent = 100")));
+    }
+};
+
+QTEST_MAIN(TestRegisterForm)
+#include "tst_registerform.moc"
