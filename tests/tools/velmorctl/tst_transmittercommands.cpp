@@ -491,7 +491,7 @@ void TestTransmitterCommands::pvStopsWhileItsOutputIsFull()
     QVERIFY(capacity > page);
     QProcess pv;
     pv.setStandardOutputFile(fifo);
-    pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", "full.trs", "--port", sim.Path()});
+    pv.start(qEnvironmentVariable("VELMORCTL"), {u"pv"_s, u"full.trs"_s, u"--port"_s, sim.Path()});
     QVERIFY(pv.waitForStarted());
     // The pipe's last page is in use, and pv asks the simulator for no
     // further readings: it waits for the pipe.
@@ -646,26 +646,26 @@ void TestTransmitterCommands::diffTablesAndExitCodes()
     QVERIFY(!sim.Path().isEmpty());
     const QString work = QStringLiteral("diff-work.trs");
     WriteFile(work, CreatedFile({}));
-    TResult r = Velmorctl({"diff", work, "--port", sim.Path()});
+    TResult r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, QString());
 
     WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Point Position", "1"}, {"Filter Band", "20"}}));
-    QCOMPARE(Velmorctl({"upload", "setup.trs", "--port", sim.Path()}).Status, 0);
+    QCOMPARE(Velmorctl({u"upload"_s, u"setup.trs"_s, u"--port"_s, sim.Path()}).Status, 0);
     const qsizetype uploaded = sim.Requests().size();
-    r = Velmorctl({"diff", work, "--port", sim.Path()});
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QCOMPARE(r.Out, QStringLiteral("Parameter       Transmitter  Work file  Factory default\n"
                                    "Point Position  1            0          0\n"
                                    "Filter Band     20           10         10\n"));
-    r = Velmorctl({"diff", work, "--port", sim.Path(), "--csv"});
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path(), u"--csv"_s});
     QCOMPARE(r.Status, 1);
     QCOMPARE(r.Out.split(QLatin1Char('\n')).mid(1, 2),
              (QStringList{QStringLiteral("Point Position,1,0,0"), QStringLiteral("Filter Band,20,10,10")}));
     QCOMPARE(Writes(sim.Requests().mid(uploaded)), QStringList());
 
     QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
-    r = Velmorctl({"diff", work, "--port", sim.Path()});
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 3);
     QVERIFY2(r.Err.contains(QLatin1String("The transmitter's configuration could not be read")), qPrintable(r.Err));
     QVERIFY(!QFileInfo::exists(QStringLiteral("as-found")));
@@ -677,11 +677,11 @@ void TestTransmitterCommands::diffAgainstAnotherFile()
     const QString other = QStringLiteral("against-other.trs");
     WriteFile(work, CreatedFile({{"Gradient", "5"}}));
     WriteFile(other, CreatedFile({{"Gradient", "7"}}));
-    const TResult r = Velmorctl({"diff", work, "--against", other});
+    const TResult r = Velmorctl({u"diff"_s, work, u"--against"_s, other});
     QCOMPARE(r.Status, 1);
     QCOMPARE(r.Out, QStringLiteral("Parameter  Other file  Work file  Factory default\n"
                                    "Gradient   7           5          0\n"));
-    QCOMPARE(Velmorctl({"diff", work, "--against", work}).Status, 0);
+    QCOMPARE(Velmorctl({u"diff"_s, work, u"--against"_s, work}).Status, 0);
 }
 
 // Read first, keep the as-found copy (what a download makes), write only
@@ -692,17 +692,17 @@ void TestTransmitterCommands::uploadOnlyChanged()
     TSimulatorProcess sim;
     QVERIFY(!sim.Path().isEmpty());
     WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Gradient", "5"}, {"Filter Band", "20"}}));
-    QCOMPARE(Velmorctl({"upload", "setup.trs", "--port", sim.Path()}).Status, 0);
+    QCOMPARE(Velmorctl({u"upload"_s, u"setup.trs"_s, u"--port"_s, sim.Path()}).Status, 0);
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("pump.trs"));
     const QByteArray workBytes = CreatedFile({{"Input Correction", "0.25"}});
     WriteFile(work, workBytes);
     const QString downloaded = dir.filePath(QStringLiteral("downloaded.trs"));
     WriteFile(downloaded, workBytes);
-    QCOMPARE(Velmorctl({"download", downloaded, "--port", sim.Path()}).Status, 0);
+    QCOMPARE(Velmorctl({u"download"_s, downloaded, u"--port"_s, sim.Path()}).Status, 0);
     const qsizetype before = sim.Requests().size();
 
-    const TResult r = Velmorctl({"upload", work, "--only-changed", "--port", sim.Path()});
+    const TResult r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     const QStringList copies = QDir(dir.filePath(QStringLiteral("as-found"))).entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
@@ -719,18 +719,18 @@ void TestTransmitterCommands::uploadOnlyChanged()
     // The whole configuration read, then only the differing writes (the
     // change query ends reading the error code), then those read back.
     const QStringList sent = sim.Requests().mid(before);
-    const QStringList writes{"i.cor 0.25", "grad 0", "f.b 10"};
+    const QStringList writes{u"i.cor 0.25"_s, u"grad 0"_s, u"f.b 10"_s};
     QCOMPARE(Writes(sent), writes);
     const QStringList afterRead = sent.mid(sent.indexOf(writes.first()));
     // The read-back is a chain of its own (it runs also after a failed
     // write): the line is opened, and probed, once more.
-    QCOMPARE(WithoutRepeats(afterRead), (writes + QStringList{"error", QString::fromUtf8(Probe), "i.cor", "grad", "f.b"}));
+    QCOMPARE(WithoutRepeats(afterRead), (writes + QStringList{u"error"_s, QString::fromUtf8(Probe), u"i.cor"_s, u"grad"_s, u"f.b"_s}));
     QCOMPARE(afterRead.last(), QStringLiteral("error"));
     QCOMPARE(WithoutRepeats(sent.mid(0, sent.indexOf(writes.first()))), (QStringList{QString::fromUtf8(Probe)} + DefaultLoad));
 
     // A file whose values the device holds: nothing is written, no copy made.
     WriteFile(work, CreatedFile({}));
-    const TResult again = Velmorctl({"upload", work, "--only-changed", "--port", sim.Path()});
+    const TResult again = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()});
     QCOMPARE(again.Status, 0);
     QCOMPARE(again.Out, QStringLiteral("The transmitter holds every value of the work file; nothing was written.\n"));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("as-found"))).entryList(QDir::Files).size(), 1);
@@ -749,14 +749,14 @@ void TestTransmitterCommands::onlyChangedBackupFolders()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
 
-    TResult r = Velmorctl({"upload", work, "--only-changed", "--port", sim.Path(), "--backup",
+    TResult r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path(), u"--backup"_s,
                            dir.filePath(QStringLiteral("as-found/deeper"))},
                           environment);
     QCOMPARE(r.Status, 2);
     QVERIFY2(r.Err.contains(QLatin1String("Cannot save file")), qPrintable(r.Err));
     QCOMPARE(Writes(sim.Requests()), QStringList()); // nothing written
 
-    r = Velmorctl({"upload", work, "--only-changed", "--port", sim.Path()}, environment);
+    r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()}, environment);
     QCOMPARE(r.Status, 0);
     const QStringList copies = QDir(dir.filePath(QStringLiteral("data/velmor/as-found"))).entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
