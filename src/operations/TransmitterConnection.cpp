@@ -80,5 +80,6 @@ void TTransmitterConnection::OpenConfiguredPort()
 TTransmitterConfiguration *TTransmitterConnection::CreateProcess(const TFinishEvent &AnOnFinish)
 {
     FProcess = std::make_unique<TTransmitterConfiguration>(FLine, &FAnswerTimer, FConsole, AnOnFinish);
+    FProcess->SetQueryFilter(FQueryFilter);
     return FProcess.get();
 }

@@ -36,6 +36,9 @@ public:
     // Where the frame exchanger writes its trace; none switches it off.
     void SetConsole(TFrameExchanger::TConsole AConsole) { FConsole = std::move(AConsole); }
 
+    // Lent to every process created from now on: narrows its queries.
+    void SetQueryFilter(TTransmitterConfiguration::TQueryFilter AFilter) { FQueryFilter = std::move(AFilter); }
+
     // The process of the running chain, none between chains.
     TTransmitterConfiguration *Process() const { return FProcess.get(); }
     TTransmitterConfiguration *CreateProcess(const TFinishEvent &AnOnFinish);
@@ -56,5 +59,6 @@ private:
     QTimer FAnswerTimer;
     TOpener FOpener;
     TFrameExchanger::TConsole FConsole;
+    TTransmitterConfiguration::TQueryFilter FQueryFilter;
     std::unique_ptr<TTransmitterConfiguration> FProcess;
 };

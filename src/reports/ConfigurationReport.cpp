@@ -58,7 +58,7 @@ QList<TReportRow> ConfigurationRows(const TConfiguration &AConfiguration)
     symbolic(Report_ErrorOutputStr, &TConfiguration::OutputOnError, c, f);
     if (c.ErrorState->IsSetValue())
         rows.append({PlainCaption(ConfigurationForm_ErrorCodeGroupBox_Caption),
-                     (c.ErrorState->Value() + QLatin1Char(' ') + c.ErrorState->Briefing()).trimmed(),
+                     QString(c.ErrorState->Value() + QLatin1Char(' ') + c.ErrorState->Briefing()).trimmed(),
                      QStringLiteral("0"), c.ErrorState->Number() != 0});
     rows.append({Report_OutputCalibrationRangeStr,
                  RangeText(ValueText(*c.AnalogOutputLow), ValueText(*c.AnalogOutputHigh),

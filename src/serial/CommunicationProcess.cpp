@@ -138,6 +138,8 @@ void TTransmitterConfiguration::Prepare(TQuery &AQuery)
     if (!kind)
         throw Exception(QStringLiteral("The Object is in Unknown State"));
     (Configuration->*kind->Prepare)(AQuery);
+    if (FQueryFilter)
+        FQueryFilter(FState, AQuery);
 }
 
 void TTransmitterConfiguration::ProgrammableExchangerFinish(QObject *)

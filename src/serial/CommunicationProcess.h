@@ -90,6 +90,10 @@ public:
     // may hold part old, part new settings, and the settings it confirmed
     // before the line ended. Empty for any other end.
     QString CutOffWriteReport() const;
+    // Narrows each query after it is prepared (keeps only some of its lines);
+    // none sends the whole query.
+    using TQueryFilter = std::function<void(TTransmitterConfigurationState AKind, TQuery &AQuery)>;
+    void SetQueryFilter(TQueryFilter AFilter) { FQueryFilter = std::move(AFilter); }
 
 protected:
     void Prepare(TQuery &AQuery) override;
@@ -97,4 +101,5 @@ protected:
 
 private:
     TTransmitterConfigurationState FState = lcsUnknown;
+    TQueryFilter FQueryFilter;
 };

@@ -1,7 +1,5 @@
 #include "ProgramSettings.h"
 
-#include "UserSettings.h"
-
 #include <algorithm>
 
 namespace {

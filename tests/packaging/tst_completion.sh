@@ -44,12 +44,14 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults download find help history new output ports pv report show upload"
+expect "velmorctl " "--help --version auto defaults diff download find help history new output ports pv report show upload"
 expect "velmorctl history --" "--csv --export --help --register --since"
-expect "velmorctl d" "defaults download"
+expect "velmorctl d" "defaults diff download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --port --trace"
-expect "velmorctl upload plant.trs --" "--baud --help --port --trace"
+expect "velmorctl upload plant.trs --" "--backup --baud --help --only-changed --port --trace"
+expect "velmorctl diff plant.trs --" "--against --baud --csv --help --port --trace"
+expect "velmorctl diff plant.trs --against " "OLD.TRS plant.trs sub"
 expect "velmorctl pv plant.trs --c" "--count --csv"
 expect "velmorctl ports --" "--dos-names --help"
 expect "velmorctl find --" "--csv --help --port"

@@ -43,6 +43,7 @@ int RunDefaults(const QStringList &AArgs);
 int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
 int RunPv(const QStringList &AArgs);
+int RunDiff(const QStringList &AArgs);
 
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);

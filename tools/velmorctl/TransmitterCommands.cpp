@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "ComPort.h"
+#include "ConfigurationCompare.h"
 #include "Configuration.h"
 #include "NumberText.h"
 #include "ReadingCsv.h"
@@ -14,14 +15,17 @@
 #include "TransmitterOperations.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -40,7 +44,13 @@ struct TArguments {
     bool Force = false;
     bool Csv = false;
     std::optional<qint64> Count;
+    QString Against;            // diff: another work file instead of the transmitter
+    bool OnlyChanged = false;   // upload: only what differs
+    std::optional<QString> Backup; // upload --only-changed: the as-found copy's folder
 };
+
+// The options beyond the common ones that a command takes.
+enum TOptionSet { osNone, osPv, osDiff, osUpload };
 
 // A failure that ends the command with its exit status and message.
 struct TFailure {
@@ -56,8 +66,9 @@ const char *const CommonOptions =
 const char *const ForceOption =
     "  --force       replace FILE even when it is no work file\n";
 
-TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvOptions, bool AForceOption)
+TArguments ParseArguments(const char *AName, const QStringList &AArgs, TOptionSet AnOptions, bool AForceOption)
 {
+    const bool pvOptions = AnOptions == osPv;
     TArguments result;
     const auto value = [&](qsizetype &i) {
         if (i + 1 >= AArgs.size())
@@ -76,9 +87,15 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, bool APvO
             result.Trace = true;
         } else if (AForceOption && arg == QLatin1String("--force")) {
             result.Force = true;
-        } else if (APvOptions && arg == QLatin1String("--csv")) {
+        } else if ((pvOptions || AnOptions == osDiff) && arg == QLatin1String("--csv")) {
             result.Csv = true;
-        } else if (APvOptions && arg == QLatin1String("--count")) {
+        } else if (AnOptions == osDiff && arg == QLatin1String("--against")) {
+            result.Against = value(i);
+        } else if (AnOptions == osUpload && arg == QLatin1String("--only-changed")) {
+            result.OnlyChanged = true;
+        } else if (AnOptions == osUpload && arg == QLatin1String("--backup")) {
+            result.Backup = value(i);
+        } else if (pvOptions && arg == QLatin1String("--count")) {
             bool ok = false;
             result.Count = value(i).toLongLong(&ok);
             if (!ok || *result.Count < 1)
@@ -285,7 +302,7 @@ struct TCommandForm {
     const char *Name;
     const char *Help;          // usage and description, before the common options
     qsizetype ExtraArguments;  // positional arguments after FILE
-    bool PvOptions;            // takes --count and --csv
+    TOptionSet Options;        // beyond the common ones
     bool FileMayBeMissing;     // creates the work file
 };
 
@@ -303,7 +320,7 @@ int RunTransmitterCommand(const TCommandForm &AForm, const QStringList &AArgs, T
     TConfigurationModule module;
     TStopSignals stopSignals;
     try {
-        const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.PvOptions, AForm.FileMayBeMissing);
+        const TArguments arguments = ParseArguments(AForm.Name, AArgs, AForm.Options, AForm.FileMayBeMissing);
         if (arguments.Positional.size() != 1 + AForm.ExtraArguments)
             throw TFailure{ExitUsage, QStringLiteral("%1: wrong number of arguments; see 'velmorctl %1 --help'")
                                           .arg(QLatin1String(AForm.Name))};
@@ -336,6 +353,131 @@ void SaveWorkFile(const QString &AFileName)
     }
 }
 
+// diff: the transmitter could not be read.
+constexpr int ExitUnreadable = 3;
+
+// The session's chains for the compare functions: a failed chain is false,
+// with its message kept; an interrupted one ends the command.
+TChainRunner Runner(TSession &ASession, QString &AFailure)
+{
+    return [&ASession, &AFailure](std::initializer_list<TTransmitterCommand> ACommands) {
+        const TChainEnd end = ASession.Run(ACommands);
+        if (end == ceStopped)
+            throw TFailure{ExitFailed, Velmorctl_InterruptedStr};
+        try {
+            ASession.Check(end);
+            return true;
+        } catch (const TFailure &F) {
+            AFailure = F.Message;
+            return false;
+        }
+    };
+}
+
+// The transmitter's configuration, or a failure with AStatus.
+TValueSet ReadSnapshot(TSession &ASession, int AStatus)
+{
+    QString failure;
+    const std::optional<TValueSet> snapshot = ReadTransmitterSnapshot(*Configuration, Runner(ASession, failure));
+    if (!snapshot)
+        throw TFailure{AStatus, FormatText(OperationsCompare_ReadFailedStr, {failure})};
+    return *snapshot;
+}
+
+// The program's data folder, where the as-found copy goes when the work
+// file's folder takes none.
+QString DataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("velmor/as-found"));
+}
+
+QString DeviceText(const TCompareRow &ARow)
+{
+    return ARow.Device.value_or(OperationsCompare_UnreadableStr);
+}
+
+// The differing rows as a table with a heading, columns padded to their
+// widest entry, or as comma-separated lines.
+QString DifferenceTable(const QList<TCompareRow> &ARows, bool AnOtherFile, bool ACsv)
+{
+    QList<QStringList> lines{{OperationsCompare_ParameterStr,
+                              AnOtherFile ? OperationsCompare_OtherFileStr : OperationsCompare_TransmitterStr,
+                              OperationsCompare_WorkFileStr, OperationsCompare_DefaultStr}};
+    for (const TCompareRow &row : ARows)
+        if (row.State != crEqual)
+            lines.append({row.Parameter->Name(), DeviceText(row), row.WorkFile, row.Default});
+    QString result;
+    if (ACsv) {
+        for (const QStringList &line : std::as_const(lines))
+            result += CsvLine(line);
+        return result;
+    }
+    QList<qsizetype> widths(lines.first().size(), 0);
+    for (const QStringList &line : std::as_const(lines))
+        for (qsizetype i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    for (const QStringList &line : std::as_const(lines)) {
+        QString text;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            text += i + 1 < line.size() ? line[i].leftJustified(widths[i] + 2) : line[i];
+        result += text + QLatin1Char('\n');
+    }
+    return result;
+}
+
+QString WriteRowText(const TWriteRow &ARow)
+{
+    const QString name = ARow.Parameter->Name();
+    const QString held = ARow.ReadBack.value_or(QString());
+    switch (ARow.Result) {
+    case wrWritten:
+        return FormatText(OperationsCompare_WrittenStr, {name, held});
+    case wrKept:
+        return FormatText(OperationsCompare_KeptStr, {name, held});
+    case wrOther:
+        return FormatText(OperationsCompare_OtherStr, {name, ARow.Wanted, held});
+    case wrUnverified:
+        break;
+    }
+    return FormatText(OperationsCompare_UnverifiedStr, {name});
+}
+
+// upload --only-changed: reads first, keeps the as-found copy, writes only
+// what differs and lets the read-back tell what the transmitter took.
+int UploadOnlyChanged(const TArguments &AArguments, const QString &AFile)
+{
+    TSession session(AArguments);
+    const TValueSet before = ReadSnapshot(session, ExitFailed);
+    QList<TParameter *> chosen;
+    for (const TCompareRow &row : CompareRows(*Configuration, before))
+        if (row.State != crEqual)
+            chosen.append(row.Parameter);
+    if (chosen.isEmpty()) {
+        PrintOut(OperationsCompare_NothingDiffersStr + QLatin1Char('\n'));
+        return int(ExitOk);
+    }
+    // Nothing is written unless the transmitter's configuration is kept.
+    const QStringList folders =
+        AArguments.Backup ? QStringList{*AArguments.Backup} : QStringList{AsFoundFolderBeside(AFile), DataFolder()};
+    QString copy;
+    try {
+        copy = SaveAsFoundCopy(*Configuration, before, folders, QDateTime::currentDateTimeUtc());
+    } catch (const Exception &E) {
+        throw TFailure{ExitUsage, E.Message()};
+    }
+    PrintOut(FormatText(OperationsCompare_AsFoundStr, {copy}) + QLatin1Char('\n'));
+    QString failure;
+    bool allTaken = true;
+    for (const TWriteRow &row : WriteSelected(*Configuration, session.Operations(), Runner(session, failure), chosen, before)) {
+        PrintOut(WriteRowText(row) + QLatin1Char('\n'));
+        allTaken = allTaken && row.Result == wrWritten;
+    }
+    if (!failure.isEmpty())
+        PrintError(failure);
+    return int(allTaken ? ExitOk : ExitFailed);
+}
+
 } // namespace
 
 int RunDownload(const QStringList &AArgs)
@@ -346,7 +488,7 @@ int RunDownload(const QStringList &AArgs)
                                    "FILE (created from the program's defaults when missing). The work\n"
                                    "file's options decide which parameters are read. On failure FILE is\n"
                                    "left as it was.\n",
-                                   0, false, true};
+                                   0, osNone, true};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
         session.RunAll({tcLoad});
@@ -363,9 +505,18 @@ int RunUpload(const QStringList &AArgs)
                                    "Usage: velmorctl upload FILE [OPTIONS]\n"
                                    "Writes the configuration of the work file FILE into the transmitter,\n"
                                    "reads it back and lists every parameter the transmitter holds with\n"
-                                   "another value than the file (exit status 1 then). FILE is not changed.\n",
-                                   0, false, false};
-    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
+                                   "another value than the file (exit status 1 then). FILE is not changed.\n"
+                                   "  --only-changed  read the transmitter first and write only the parameters\n"
+                                   "                that differ; the transmitter's configuration is saved first\n"
+                                   "                as FILE's folder/as-found/NAME-UTC time.trs (or the data\n"
+                                   "                folder); each written parameter is read back and reported\n"
+                                   "  --backup DIR  with --only-changed: save that copy into DIR instead\n",
+                                   0, osUpload, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
+        if (arguments.Backup && !arguments.OnlyChanged)
+            throw TFailure{ExitUsage, QStringLiteral("upload: --backup needs --only-changed")};
+        if (arguments.OnlyChanged)
+            return UploadOnlyChanged(arguments, file);
         // What the file asks for, before the transmitter's confirmations
         // replace it.
         QList<QPair<TParameter *, QString>> wanted;
@@ -404,7 +555,7 @@ int RunDefaults(const QStringList &AArgs)
                                    "Usage: velmorctl defaults FILE [OPTIONS]\n"
                                    "Restores the transmitter's factory settings (\"error 0\"), then reads\n"
                                    "its configuration back into the work file FILE (created when missing).\n",
-                                   0, false, true};
+                                   0, osNone, true};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &file) {
         TSession session(arguments);
         // The factory settings repair corrupted parameters: the error is
@@ -424,7 +575,7 @@ int RunOutput(const QStringList &AArgs)
                                    "Switches the transmitter's output to manual mode and sets it to VALUE,\n"
                                    "in the output unit of the work file FILE (for example 12 for 12 mA\n"
                                    "with the range 4 to 20 mA). 'velmorctl auto' ends manual mode.\n",
-                                   1, false, false};
+                                   1, osNone, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         // Checked before anything is sent: the transmitter refuses a level
         // outside 0..100 % only after manual mode is on.
@@ -454,7 +605,7 @@ int RunAuto(const QStringList &AArgs)
     static const TCommandForm Form{"auto",
                                    "Usage: velmorctl auto FILE [OPTIONS]\n"
                                    "Switches the transmitter's output back to automatic mode.\n",
-                                   0, false, false};
+                                   0, osNone, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
         session.RunAll({tcAutoMode});
@@ -476,7 +627,7 @@ int RunPv(const QStringList &AArgs)
                                    "A failed reading ends the command unless the work file's option\n"
                                    "\"Suppress In Data Acquisition\" is on; it is then reported and\n"
                                    "polling goes on. A failed line always ends it (exit status 1).\n",
-                                   0, true, false};
+                                   0, osPv, false};
     return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
         TSession session(arguments);
         TTransmitterOperations &operations = session.Operations();
@@ -526,5 +677,42 @@ int RunPv(const QStringList &AArgs)
         if (!polled || end != ceStopped)
             session.Check(end);
         return int(ExitOk);
+    });
+}
+
+int RunDiff(const QStringList &AArgs)
+{
+    static const TCommandForm Form{"diff",
+                                   "Usage: velmorctl diff FILE [--against OTHER] [--csv] [OPTIONS]\n"
+                                   "Reads the transmitter's configuration (nothing is written) and prints\n"
+                                   "the parameters whose value differs from the work file FILE: name,\n"
+                                   "transmitter, work file, factory default. Parameters that FILE's\n"
+                                   "options hide are left out. Exit status: 0 nothing differs, 1 something\n"
+                                   "does, 2 usage or file error, 3 the transmitter could not be read.\n"
+                                   "  --against OTHER  compare with the work file OTHER instead (offline)\n"
+                                   "  --csv         comma-separated lines with a heading\n",
+                                   0, osDiff, false};
+    return RunTransmitterCommand(Form, AArgs, [](const TArguments &arguments, const QString &) {
+        TValueSet other;
+        if (!arguments.Against.isEmpty()) {
+            TConfiguration otherFile;
+            try {
+                if (QFileInfo(arguments.Against).isDir())
+                    throw TFailure{ExitUsage, FormatText(Velmorctl_FolderStr, {arguments.Against})};
+                otherFile.LoadFromFile(arguments.Against);
+            } catch (const Exception &E) {
+                throw TFailure{ExitUsage, E.Message()};
+            }
+            other = TValueSet::Take(otherFile);
+        } else {
+            TSession session(arguments);
+            other = ReadSnapshot(session, ExitUnreadable);
+        }
+        const QList<TCompareRow> rows = CompareRows(*Configuration, other);
+        const bool differs =
+            std::any_of(rows.begin(), rows.end(), [](const TCompareRow &ARow) { return ARow.State != crEqual; });
+        if (differs)
+            PrintOut(DifferenceTable(rows, !arguments.Against.isEmpty(), arguments.Csv));
+        return int(differs ? ExitFailed : ExitOk);
     });
 }

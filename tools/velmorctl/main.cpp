@@ -21,6 +21,7 @@ static const std::vector<Command> Commands = {
     {"output", "output FILE VALUE       set the output by hand (manual mode)", RunOutput},
     {"auto", "auto FILE               return the output to automatic mode", RunAuto},
     {"pv", "pv FILE [--count N]     poll the process value", RunPv},
+    {"diff", "diff FILE [--against F] the differences between the transmitter (or F) and a work file", RunDiff},
     {"report", "report FILE -o PDF      the work file's configuration as a PDF document", RunReport, true},
     {"history", "history [TAG] [--since DATE] [--csv]   the device register's events, newest first", RunHistory},
 };

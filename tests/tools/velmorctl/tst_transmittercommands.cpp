@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -27,9 +29,10 @@ struct TResult {
     QString Err;
 };
 
-TResult Velmorctl(const QStringList &AArgs)
+TResult Velmorctl(const QStringList &AArgs, const QProcessEnvironment &AnEnvironment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(AnEnvironment);
     process.start(qEnvironmentVariable("VELMORCTL"), AArgs);
     TResult result;
     if (!process.waitForFinished(60000))
@@ -80,6 +83,14 @@ QByteArray CreatedFile(const QList<QPair<QByteArray, QByteArray>> &AValues)
 }
 
 const QByteArray Probe = "нещо грешно";
+
+// The writes among the requests (a device symbol, a blank, a value), each
+// once.
+QStringList Writes(const QStringList &ARequests)
+{
+    return WithoutRepeats(ARequests).filter(QRegularExpression(QStringLiteral("^[a-z.]+ ")));
+}
+
 const QStringList DefaultLoad{u"inp"_s, u"pnt"_s, u"unit"_s, u"i.cor"_s, u"grad"_s, u"f.b"_s, u"f.t"_s, u"o.lo"_s,
                               u"o.hi"_s, u"o.er"_s, u"error"_s};
 
@@ -110,6 +121,10 @@ private slots:
     void failuresInTheWorkFileLanguage();
     void usageAndFileErrors_data();
     void usageAndFileErrors();
+    void diffTablesAndExitCodes();
+    void diffAgainstAnotherFile();
+    void uploadOnlyChanged();
+    void onlyChangedBackupFolders();
 };
 
 void TestTransmitterCommands::downloadWritesWhatTheDeviceHolds()
@@ -476,7 +491,7 @@ void TestTransmitterCommands::pvStopsWhileItsOutputIsFull()
     QVERIFY(capacity > page);
     QProcess pv;
     pv.setStandardOutputFile(fifo);
-    pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", "full.trs", "--port", sim.Path()});
+    pv.start(qEnvironmentVariable("VELMORCTL"), {u"pv"_s, u"full.trs"_s, u"--port"_s, sim.Path()});
     QVERIFY(pv.waitForStarted());
     // The pipe's last page is in use, and pv asks the simulator for no
     // further readings: it waits for the pipe.
@@ -601,6 +616,10 @@ void TestTransmitterCommands::usageAndFileErrors_data()
     QTest::newRow("device in the work file") << QStringList{u"auto"_s, u"f.trs"_s}
                                              << QByteArray("Baud Rate = 9600 bps\r\nCommunication Port = /dev/ptmx\r\n")
                                              << "\"Communication Port\" is /dev/ptmx, which is no COM name";
+    QTest::newRow("diff against nothing") << QStringList{u"diff"_s, u"f.trs"_s, u"--against"_s, u"absent.trs"_s}
+                                          << QByteArray("Filter Band = 10\r\n") << u"absent.trs"_s;
+    QTest::newRow("backup alone") << QStringList{u"upload"_s, u"f.trs"_s, u"--backup"_s, u"."_s}
+                                  << QByteArray("Filter Band = 10\r\n") << u"--backup needs --only-changed"_s;
     QTest::newRow("huge value") << QStringList{u"output"_s, u"f.trs"_s, QString(100000, QLatin1Char('7')) + u'x'}
                                 << QByteArray("Baud Rate = 9600 bps\r\n")
                                 << QString(40, QLatin1Char('7')) + QStringLiteral("… is out of range");
@@ -616,6 +635,133 @@ void TestTransmitterCommands::usageAndFileErrors()
     const TResult r = Velmorctl(args);
     QCOMPARE(r.Status, 2);
     QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+}
+
+// The device holds other settings than the work file: the table names them,
+// the exit status tells whether anything differs or the device is unreadable,
+// and nothing is written.
+void TestTransmitterCommands::diffTablesAndExitCodes()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    const QString work = QStringLiteral("diff-work.trs");
+    WriteFile(work, CreatedFile({}));
+    TResult r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QString());
+
+    WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Point Position", "1"}, {"Filter Band", "20"}}));
+    QCOMPARE(Velmorctl({u"upload"_s, u"setup.trs"_s, u"--port"_s, sim.Path()}).Status, 0);
+    const qsizetype uploaded = sim.Requests().size();
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Out, QStringLiteral("Parameter       Transmitter  Work file  Factory default\n"
+                                   "Point Position  1            0          0\n"
+                                   "Filter Band     20           10         10\n"));
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path(), u"--csv"_s});
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Out.split(QLatin1Char('\n')).mid(1, 2),
+             (QStringList{QStringLiteral("Point Position,1,0,0"), QStringLiteral("Filter Band,20,10,10")}));
+    QCOMPARE(Writes(sim.Requests().mid(uploaded)), QStringList());
+
+    QCOMPARE(sim.Command("silent always"), QByteArray("ok"));
+    r = Velmorctl({u"diff"_s, work, u"--port"_s, sim.Path()});
+    QCOMPARE(r.Status, 3);
+    QVERIFY2(r.Err.contains(QLatin1String("The transmitter's configuration could not be read")), qPrintable(r.Err));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("as-found")));
+}
+
+void TestTransmitterCommands::diffAgainstAnotherFile()
+{
+    const QString work = QStringLiteral("against-work.trs");
+    const QString other = QStringLiteral("against-other.trs");
+    WriteFile(work, CreatedFile({{"Gradient", "5"}}));
+    WriteFile(other, CreatedFile({{"Gradient", "7"}}));
+    const TResult r = Velmorctl({u"diff"_s, work, u"--against"_s, other});
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Out, QStringLiteral("Parameter  Other file  Work file  Factory default\n"
+                                   "Gradient   7           5          0\n"));
+    QCOMPARE(Velmorctl({u"diff"_s, work, u"--against"_s, work}).Status, 0);
+}
+
+// Read first, keep the as-found copy (what a download makes), write only
+// what differs and report from the read-back: 0.25 without decimals shown
+// is confirmed as the 0 the device held.
+void TestTransmitterCommands::uploadOnlyChanged()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    WriteFile(QStringLiteral("setup.trs"), CreatedFile({{"Gradient", "5"}, {"Filter Band", "20"}}));
+    QCOMPARE(Velmorctl({u"upload"_s, u"setup.trs"_s, u"--port"_s, sim.Path()}).Status, 0);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("pump.trs"));
+    const QByteArray workBytes = CreatedFile({{"Input Correction", "0.25"}});
+    WriteFile(work, workBytes);
+    const QString downloaded = dir.filePath(QStringLiteral("downloaded.trs"));
+    WriteFile(downloaded, workBytes);
+    QCOMPARE(Velmorctl({u"download"_s, downloaded, u"--port"_s, sim.Path()}).Status, 0);
+    const qsizetype before = sim.Requests().size();
+
+    const TResult r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()});
+    QCOMPARE(r.Status, 1);
+    const QStringList copies = QDir(dir.filePath(QStringLiteral("as-found"))).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^pump-\\d{8}-\\d{6}\\.trs$")).match(copies.first()).hasMatch(),
+             qPrintable(copies.first()));
+    const QString copy = dir.filePath(QStringLiteral("as-found/") + copies.first());
+    QCOMPARE(ReadFile(copy), ReadFile(downloaded));
+    QCOMPARE(ReadFile(work), workBytes);
+    QCOMPARE(r.Out, QStringLiteral("As-found copy of the transmitter's configuration: %1\n"
+                                   "Input Correction: not written, the transmitter kept 0\n"
+                                   "Gradient: written, the transmitter holds 0\n"
+                                   "Filter Band: written, the transmitter holds 10\n")
+                        .arg(copy));
+    // The whole configuration read, then only the differing writes (the
+    // change query ends reading the error code), then those read back.
+    const QStringList sent = sim.Requests().mid(before);
+    const QStringList writes{u"i.cor 0.25"_s, u"grad 0"_s, u"f.b 10"_s};
+    QCOMPARE(Writes(sent), writes);
+    const QStringList afterRead = sent.mid(sent.indexOf(writes.first()));
+    // The read-back is a chain of its own (it runs also after a failed
+    // write): the line is opened, and probed, once more.
+    QCOMPARE(WithoutRepeats(afterRead), (writes + QStringList{u"error"_s, QString::fromUtf8(Probe), u"i.cor"_s, u"grad"_s, u"f.b"_s}));
+    QCOMPARE(afterRead.last(), QStringLiteral("error"));
+    QCOMPARE(WithoutRepeats(sent.mid(0, sent.indexOf(writes.first()))), (QStringList{QString::fromUtf8(Probe)} + DefaultLoad));
+
+    // A file whose values the device holds: nothing is written, no copy made.
+    WriteFile(work, CreatedFile({}));
+    const TResult again = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()});
+    QCOMPARE(again.Status, 0);
+    QCOMPARE(again.Out, QStringLiteral("The transmitter holds every value of the work file; nothing was written.\n"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("as-found"))).entryList(QDir::Files).size(), 1);
+}
+
+// The work file's folder takes no copy: the data folder does; a --backup
+// folder that takes none stops the upload before anything is written.
+void TestTransmitterCommands::onlyChangedBackupFolders()
+{
+    TSimulatorProcess sim;
+    QVERIFY(!sim.Path().isEmpty());
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("valve.trs"));
+    WriteFile(work, CreatedFile({{"Gradient", "4"}}));
+    WriteFile(dir.filePath(QStringLiteral("as-found")), "in the way"); // permissions do not stop root
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+
+    TResult r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path(), u"--backup"_s,
+                           dir.filePath(QStringLiteral("as-found/deeper"))},
+                          environment);
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.contains(QLatin1String("Cannot save file")), qPrintable(r.Err));
+    QCOMPARE(Writes(sim.Requests()), QStringList()); // nothing written
+
+    r = Velmorctl({u"upload"_s, work, u"--only-changed"_s, u"--port"_s, sim.Path()}, environment);
+    QCOMPARE(r.Status, 0);
+    const QStringList copies = QDir(dir.filePath(QStringLiteral("data/velmor/as-found"))).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(r.Out.contains(copies.first()));
+    QVERIFY(sim.Requests().contains(QStringLiteral("grad 4")));
 }
 
 QTEST_GUILESS_MAIN(TestTransmitterCommands)
