@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Milliseconds from the start of a scan of APorts to its end.
@@ -46,10 +48,10 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("VELMOR_SIM", VELMOR_SIM_PATH);
-    TSimulatorProcess a({"--baud", "9600", "--as", "COM61"});
-    TSimulatorProcess b({"--baud", "9600", "--as", "COM62"});
-    TSimulatorProcess c({"--baud", "9600", "--as", "COM63"});
-    TSimulatorProcess slow({"--baud", "1200", "--as", "COM64"});
+    TSimulatorProcess a({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM61"_s});
+    TSimulatorProcess b({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM62"_s});
+    TSimulatorProcess c({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM63"_s});
+    TSimulatorProcess slow({u"--baud"_s, u"1200"_s, u"--as"_s, u"COM64"_s});
     QTextStream out(stdout);
     if (a.Path().isEmpty() || b.Path().isEmpty() || c.Path().isEmpty() || slow.Path().isEmpty()) {
         out << "bench_find: velmor-sim did not start\n";

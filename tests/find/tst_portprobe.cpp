@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TProbeOutcome)
 
 namespace {
@@ -91,11 +93,11 @@ private slots:
     // and the answer's input type.
     void scanOfEveryKindOfLine()
     {
-        TSimulatorProcess at9600({"--baud", "9600", "--as", "COM41"});
-        TSimulatorProcess at1200({"--baud", "1200", "--as", "COM42"});
-        TSimulatorProcess echoing({"--baud", "9600", "--echo", "--as", "COM43"});
-        TSimulatorProcess silent({"--baud", "9600", "--as", "COM44"});
-        TSimulatorProcess garbling({"--baud", "9600", "--as", "COM45"});
+        TSimulatorProcess at9600({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM41"_s});
+        TSimulatorProcess at1200({u"--baud"_s, u"1200"_s, u"--as"_s, u"COM42"_s});
+        TSimulatorProcess echoing({u"--baud"_s, u"9600"_s, u"--echo"_s, u"--as"_s, u"COM43"_s});
+        TSimulatorProcess silent({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM44"_s});
+        TSimulatorProcess garbling({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM45"_s});
         for (TSimulatorProcess *sim : {&at9600, &at1200, &echoing, &silent, &garbling})
             QVERIFY(!sim->Path().isEmpty());
         QCOMPARE(silent.Command("silent always"), QByteArray("ok"));
@@ -145,7 +147,7 @@ private slots:
     // A port another program holds is reported busy and not disturbed.
     void busyPort()
     {
-        TSimulatorProcess sim({"--baud", "0"});
+        TSimulatorProcess sim({u"--baud"_s, u"0"_s});
         QVERIFY(!sim.Path().isEmpty());
         TComPort other;
         other.SetPort(sim.Path());
@@ -166,7 +168,7 @@ private slots:
     // the settings it had, and nothing more is reported.
     void cancelClosesEveryPort()
     {
-        TSimulatorProcess silent({"--baud", "9600", "--as", "COM47"});
+        TSimulatorProcess silent({u"--baud"_s, u"9600"_s, u"--as"_s, u"COM47"_s});
         QVERIFY(!silent.Path().isEmpty());
         QCOMPARE(silent.Command("silent always"), QByteArray("ok"));
         THeldPty held;

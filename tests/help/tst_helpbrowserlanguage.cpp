@@ -57,7 +57,9 @@ class TestHelpBrowserLanguage : public QObject {
             text = AText;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        // An empty text makes the caller's comparison fail.
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            return {};
         return text;
     }
 
@@ -66,7 +68,8 @@ class TestHelpBrowserLanguage : public QObject {
     {
         QStringList texts;
         QTimer::singleShot(0, this, [&] {
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000);
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
+                return; // no texts: the caller's check fails
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 for (QAction *action : menu->actions())
                     if (!action->isSeparator())
@@ -90,10 +93,10 @@ private slots:
         FServer->ActivateHTTPServer();
         FMainForm = std::make_unique<TMainForm>();
         FMainForm->SetHelpWebsiteAddressHeader(FServer->HelpWebsiteAddressHeader());
-        FMainForm->SetChildFormFactory(cfHelp, [] { return new THelpForm; });
+        FMainForm->SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
         FMainForm->resize(1000, 700);
         FMainForm->show();
-        FMainForm->HelpFormAction->trigger();
+        FMainForm->Command(ciHelpForm)->trigger();
         QVERIFY(Form());
         // The browser runs and shows a page of the help.
         QTRY_VERIFY_WITH_TIMEOUT(!Form()->WebBrowser->title().isEmpty(), 30000);

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // velmorctl history run as a user runs it, on this computer's register.
 class TestHistoryCommand : public QObject {
     Q_OBJECT
@@ -57,14 +59,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("rows"); // "tag kind result" of each line after the heading
         QTest::newRow("all, newest first") << QStringList{}
-                                           << QStringList{"TT-104 upload failed", "PT-7 upload ok",
-                                                          "TT-104 download ok", "TT-104 upload ok"};
-        QTest::newRow("one device") << QStringList{"PT-7"} << QStringList{"PT-7 upload ok"};
-        QTest::newRow("since a date") << QStringList{"--since", "2026-04-03"}
-                                      << QStringList{"TT-104 upload failed", "PT-7 upload ok"};
-        QTest::newRow("device since a time") << QStringList{"TT-104", "--since", "2026-04-02T10:00:00Z"}
-                                             << QStringList{"TT-104 upload failed", "TT-104 download ok"};
-        QTest::newRow("no such device") << QStringList{"XX-1"} << QStringList{};
+                                           << QStringList{u"TT-104 upload failed"_s, u"PT-7 upload ok"_s,
+                                                          u"TT-104 download ok"_s, u"TT-104 upload ok"_s};
+        QTest::newRow("one device") << QStringList{u"PT-7"_s} << QStringList{u"PT-7 upload ok"_s};
+        QTest::newRow("since a date") << QStringList{u"--since"_s, u"2026-04-03"_s}
+                                      << QStringList{u"TT-104 upload failed"_s, u"PT-7 upload ok"_s};
+        QTest::newRow("device since a time") << QStringList{u"TT-104"_s, u"--since"_s, u"2026-04-02T10:00:00Z"_s}
+                                             << QStringList{u"TT-104 upload failed"_s, u"TT-104 download ok"_s};
+        QTest::newRow("no such device") << QStringList{u"XX-1"_s} << QStringList{};
     }
     void lists()
     {
@@ -111,12 +113,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad date") << QStringList{"--since", "yesterday"} << 2 << "'yesterday' is not a date";
-        QTest::newRow("missing value") << QStringList{"--export"} << 2 << "--export needs a value";
-        QTest::newRow("unknown option") << QStringList{"--all"} << 2 << "unknown option '--all'";
-        QTest::newRow("two tags") << QStringList{"TT-1", "TT-2"} << 2 << "only one tag";
-        QTest::newRow("export into a folder") << QStringList{"--export", "/"} << 2 << "cannot be written";
-        QTest::newRow("not a shared register") << QStringList{"--register", "db.plant/x"} << 0
+        QTest::newRow("bad date") << QStringList{u"--since"_s, u"yesterday"_s} << 2 << u"'yesterday' is not a date"_s;
+        QTest::newRow("missing value") << QStringList{u"--export"_s} << 2 << u"--export needs a value"_s;
+        QTest::newRow("unknown option") << QStringList{u"--all"_s} << 2 << u"unknown option '--all'"_s;
+        QTest::newRow("two tags") << QStringList{u"TT-1"_s, u"TT-2"_s} << 2 << u"only one tag"_s;
+        QTest::newRow("export into a folder") << QStringList{u"--export"_s, u"/"_s} << 2 << u"cannot be written"_s;
+        QTest::newRow("not a shared register") << QStringList{u"--register"_s, u"db.plant/x"_s} << 0
                                                << "db.plant/x is not a PostgreSQL address";
     }
     void refusals()

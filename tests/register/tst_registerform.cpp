@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The register window offscreen, driven through its widgets: the devices
 // and their search, a device's timeline, two configurations compared,
 // opening one as a work file, CSV export, renaming and merging tags.
@@ -71,19 +73,19 @@ private Q_SLOTS:
         TRegisterForm Form(FPath, QString());
         auto *Devices = Child<QTableWidget>(Form, "RegisterDevices");
         auto *Timeline = Child<QTableWidget>(Form, "RegisterTimeline");
-        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104", "TT104"}));
-        QCOMPARE(Column(Devices, 2), (QStringList{"1", "3", "1"}));
+        QCOMPARE(Column(Devices, 0), (QStringList{u"PT-7"_s, u"TT-104"_s, u"TT104"_s}));
+        QCOMPARE(Column(Devices, 2), (QStringList{u"1"_s, u"3"_s, u"1"_s}));
         // No device selected: every device's events, newest first.
-        QCOMPARE(Column(Timeline, 1), (QStringList{"TT104", "PT-7", "TT-104", "TT-104", "TT-104"}));
+        QCOMPARE(Column(Timeline, 1), (QStringList{u"TT104"_s, u"PT-7"_s, u"TT-104"_s, u"TT-104"_s, u"TT-104"_s}));
 
         Devices->selectRow(1);
-        QCOMPARE(Column(Timeline, 2), (QStringList{"upload", "download", "upload"}));
+        QCOMPARE(Column(Timeline, 2), (QStringList{u"upload"_s, u"download"_s, u"upload"_s}));
         QCOMPARE(Child<QLineEdit>(Form, "RegisterTag")->text(), QStringLiteral("TT-104"));
         Child<QLineEdit>(Form, "RegisterFilter")->setText(QStringLiteral("DOWN"));
-        QCOMPARE(Column(Timeline, 2), (QStringList{"download"}));
+        QCOMPARE(Column(Timeline, 2), (QStringList{u"download"_s}));
 
         Child<QLineEdit>(Form, "RegisterSearch")->setText(QStringLiteral("pt"));
-        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7"}));
+        QCOMPARE(Column(Devices, 0), (QStringList{u"PT-7"_s}));
     }
 
     void compareAndOpen()
@@ -148,11 +150,11 @@ private Q_SLOTS:
         Dialogs.Answers = {TShellDialogs::daNo};
         Form.RenameTag();
         QCOMPARE(Dialogs.Questions.size(), 1);
-        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104", "TT104"}));
+        QCOMPARE(Column(Devices, 0), (QStringList{u"PT-7"_s, u"TT-104"_s, u"TT104"_s}));
         Dialogs.Answers = {TShellDialogs::daYes};
         Form.RenameTag();
-        QCOMPARE(Column(Devices, 0), (QStringList{"PT-7", "TT-104"}));
-        QCOMPARE(Column(Devices, 2), (QStringList{"1", "4"}));
+        QCOMPARE(Column(Devices, 0), (QStringList{u"PT-7"_s, u"TT-104"_s}));
+        QCOMPARE(Column(Devices, 2), (QStringList{u"1"_s, u"4"_s}));
         QCOMPARE(Child<QTableWidget>(Form, "RegisterTimeline")->rowCount(), 4);
     }
 
@@ -160,8 +162,8 @@ private Q_SLOTS:
     void textsInBothLanguages()
     {
         TRegisterForm Form(FPath, QString());
-        for (const QLatin1String Language : LanguageID) {
-            SelectLanguage(Language);
+        for (const QLatin1String LanguageName : LanguageID) {
+            SelectLanguage(LanguageName);
             Form.UpdateResources();
             QCOMPARE(Form.windowTitle(), RegisterForm_Caption);
             for (QWidget *Control : Form.findChildren<QWidget *>())
@@ -185,7 +187,7 @@ private Q_SLOTS:
     {
         TConfigurationModule Module;
         TScriptedDialogs Dialogs;
-        TMainForm MainForm;
+        TMainForm Main;
         const QString File = FDir.filePath(QStringLiteral("plant.trs"));
         Configuration->SaveToFile(File);
         Configuration->SetModified(false);
@@ -195,12 +197,12 @@ private Q_SLOTS:
         const QString Text = Lines.join(QStringLiteral("\r\n"));
         // Cancelled at the unsaved-changes question: nothing changes.
         Dialogs.Answers = {TShellDialogs::daCancel};
-        OpenSnapshotAsWorkFile(MainForm, Text);
+        OpenSnapshotAsWorkFile(Main, Text);
         QCOMPARE(Configuration->FileName(), File);
         QVERIFY(!Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
         // Not saving the current one: the snapshot opens.
         Dialogs.Answers = {TShellDialogs::daNo};
-        OpenSnapshotAsWorkFile(MainForm, Text);
+        OpenSnapshotAsWorkFile(Main, Text);
         QCOMPARE(Configuration->FileName(), QString());
         QVERIFY(Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
         QVERIFY(Configuration->Modified());

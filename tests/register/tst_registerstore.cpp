@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // This computer's register on SQLite: what goes in comes out, the schema
 // migrates from its first version, and a database that cannot be used is
 // reported and left as it was.
@@ -77,14 +79,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("expected"); // tag@day, newest first
         QTest::newRow("all") << QString() << QDateTime() << QString() << 0
-                             << QStringList{"PT-7@4", "TT-104@3", "TT-104@2", "TT-104@1"};
+                             << QStringList{u"PT-7@4"_s, u"TT-104@3"_s, u"TT-104@2"_s, u"TT-104@1"_s};
         QTest::newRow("one device") << "TT-104" << QDateTime() << QString() << 0
-                                    << QStringList{"TT-104@3", "TT-104@2", "TT-104@1"};
-        QTest::newRow("since") << QString() << At(2) << QString() << 0 << QStringList{"PT-7@4", "TT-104@3", "TT-104@2"};
-        QTest::newRow("device since") << "TT-104" << At(3) << QString() << 0 << QStringList{"TT-104@3"};
-        QTest::newRow("text in kind") << QString() << QDateTime() << "DOWNLOAD" << 0 << QStringList{"TT-104@2"};
-        QTest::newRow("text is literal") << QString() << QDateTime() << "%" << 0 << QStringList{"PT-7@4"};
-        QTest::newRow("limit") << QString() << QDateTime() << QString() << 2 << QStringList{"PT-7@4", "TT-104@3"};
+                                    << QStringList{u"TT-104@3"_s, u"TT-104@2"_s, u"TT-104@1"_s};
+        QTest::newRow("since") << QString() << At(2) << QString() << 0 << QStringList{u"PT-7@4"_s, u"TT-104@3"_s, u"TT-104@2"_s};
+        QTest::newRow("device since") << u"TT-104"_s << At(3) << QString() << 0 << QStringList{u"TT-104@3"_s};
+        QTest::newRow("text in kind") << QString() << QDateTime() << u"DOWNLOAD"_s << 0 << QStringList{u"TT-104@2"_s};
+        QTest::newRow("text is literal") << QString() << QDateTime() << u"%"_s << 0 << QStringList{u"PT-7@4"_s};
+        QTest::newRow("limit") << QString() << QDateTime() << QString() << 2 << QStringList{u"PT-7@4"_s, u"TT-104@3"_s};
         QTest::newRow("unknown tag") << "XX" << QDateTime() << QString() << 0 << QStringList{};
     }
     void filters()
@@ -242,16 +244,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("uri");
         QTest::addColumn<QStringList>("parts"); // host, port, database, user, password, options
         QTest::newRow("full") << "postgresql://ivana:pw@db.plant:5433/register"
-                              << QStringList{"db.plant", "5433", "register", "ivana", "pw", "connect_timeout=5"};
+                              << QStringList{u"db.plant"_s, u"5433"_s, u"register"_s, u"ivana"_s, u"pw"_s, u"connect_timeout=5"_s};
         QTest::newRow("short scheme, no password") << "postgres://ivana@db.plant/register"
-                                                   << QStringList{"db.plant", "-1", "register", "ivana", "", "connect_timeout=5"};
+                                                   << QStringList{u"db.plant"_s, u"-1"_s, u"register"_s, u"ivana"_s, u""_s, u"connect_timeout=5"_s};
         QTest::newRow("socket folder") << "postgresql://velmor@%2Ftmp%2Fpg:6000/postgres"
-                                       << QStringList{"/tmp/pg", "6000", "postgres", "velmor", "", "connect_timeout=5"};
+                                       << QStringList{u"/tmp/pg"_s, u"6000"_s, u"postgres"_s, u"velmor"_s, u""_s, u"connect_timeout=5"_s};
         QTest::newRow("encoded password") << "postgresql://u:p%40ss%3Aw@h/d"
-                                          << QStringList{"h", "-1", "d", "u", "p@ss:w", "connect_timeout=5"};
+                                          << QStringList{u"h"_s, u"-1"_s, u"d"_s, u"u"_s, u"p@ss:w"_s, u"connect_timeout=5"_s};
         QTest::newRow("parameters") << "postgresql:///register?host=/run/pg&sslmode=require&connect_timeout=2"
-                                    << QStringList{"/run/pg", "-1", "register", "", "", "sslmode=require;connect_timeout=2"};
-        QTest::newRow("IPv6") << "postgresql://u@[::1]:5432/d" << QStringList{"::1", "5432", "d", "u", "", "connect_timeout=5"};
+                                    << QStringList{u"/run/pg"_s, u"-1"_s, u"register"_s, u""_s, u""_s, u"sslmode=require;connect_timeout=2"_s};
+        QTest::newRow("IPv6") << u"postgresql://u@[::1]:5432/d"_s << QStringList{u"::1"_s, u"5432"_s, u"d"_s, u"u"_s, u""_s, u"connect_timeout=5"_s};
     }
     void postgresAddresses()
     {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The arithmetic of loop and input checks: expected values per output type,
 // errors in the unit and in % of span, the verdict at the tolerance's edge,
 // the program's decimal rules and the lines that drive the output.
@@ -213,26 +215,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("verdicts"); // per point: P pass, F fail, O open
         const QStringList threePoints{QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100")};
         QTest::newRow("whole run") << threePoints
-                                   << QStringList{"start", "sent", "=4.01", "sent", "=12.1", "sent", "=20", "restored"}
-                                   << QStringList{"manual yes", "mc 0", "manual yes", "mc 50", "manual yes",
-                                                  "mc 100", "manual no"}
+                                   << QStringList{u"start"_s, u"sent"_s, u"=4.01"_s, u"sent"_s, u"=12.1"_s, u"sent"_s, u"=20"_s, u"restored"_s}
+                                   << QStringList{u"manual yes"_s, u"mc 0"_s, u"manual yes"_s, u"mc 50"_s, u"manual yes"_s,
+                                                  u"mc 100"_s, u"manual no"_s}
                                    << false << "PFP";
         QTest::newRow("empty reading leaves the point open")
-            << threePoints << QStringList{"start", "sent", "=4", "sent", "=", "sent", "=20", "restored"}
-            << QStringList{"manual yes", "mc 0", "manual yes", "mc 50", "manual yes", "mc 100", "manual no"}
+            << threePoints << QStringList{u"start"_s, u"sent"_s, u"=4"_s, u"sent"_s, u"="_s, u"sent"_s, u"=20"_s, u"restored"_s}
+            << QStringList{u"manual yes"_s, u"mc 0"_s, u"manual yes"_s, u"mc 50"_s, u"manual yes"_s, u"mc 100"_s, u"manual no"_s}
             << false << "POP";
-        QTest::newRow("cancel while reading") << threePoints << QStringList{"start", "sent", "=4", "sent", "stop"}
-                                              << QStringList{"manual yes", "mc 0", "manual yes", "mc 50",
-                                                             "manual no"}
+        QTest::newRow("cancel while reading") << threePoints << QStringList{u"start"_s, u"sent"_s, u"=4"_s, u"sent"_s, u"stop"_s}
+                                              << QStringList{u"manual yes"_s, u"mc 0"_s, u"manual yes"_s, u"mc 50"_s,
+                                                             u"manual no"_s}
                                               << true << "POO";
         // A request that failed may still have reached the transmitter.
-        QTest::newRow("failed request") << threePoints << QStringList{"start", "stop", "restored"}
-                                        << QStringList{"manual yes", "mc 0", "manual no"} << false << "OOO";
-        QTest::newRow("closed before starting") << threePoints << QStringList{"stop"} << QStringList{} << false
+        QTest::newRow("failed request") << threePoints << QStringList{u"start"_s, u"stop"_s, u"restored"_s}
+                                        << QStringList{u"manual yes"_s, u"mc 0"_s, u"manual no"_s} << false << u"OOO"_s;
+        QTest::newRow("closed before starting") << threePoints << QStringList{u"stop"_s} << QStringList{} << false
                                                 << "OOO";
         QTest::newRow("restart at a point") << threePoints
-                                            << QStringList{"start 2", "sent", "=20.1", "restored"}
-                                            << QStringList{"manual yes", "mc 100", "manual no"} << false << "OOF";
+                                            << QStringList{u"start 2"_s, u"sent"_s, u"=20.1"_s, u"restored"_s}
+                                            << QStringList{u"manual yes"_s, u"mc 100"_s, u"manual no"_s} << false << u"OOF"_s;
     }
     void sequence()
     {

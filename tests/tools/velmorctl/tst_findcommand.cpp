@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TResult {
@@ -33,8 +35,8 @@ TResult Find(const QStringList &AArgs)
 class TestFindCommand : public QObject {
     Q_OBJECT
 
-    TSimulatorProcess FAt1200{{"--baud", "1200", "--as", "COM51"}};
-    TSimulatorProcess FSilent{{"--baud", "9600", "--as", "COM52"}};
+    TSimulatorProcess FAt1200{{u"--baud"_s, u"1200"_s, u"--as"_s, u"COM51"_s}};
+    TSimulatorProcess FSilent{{u"--baud"_s, u"9600"_s, u"--as"_s, u"COM52"_s}};
 
 private slots:
     void initTestCase()
@@ -54,13 +56,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("found at 1200 bit/s")
-            << QStringList{"--csv", "--port", "com51"} << 0
-            << QStringList{"port,description,speed,outcome,detail", "COM51,com51,9600,garbled,the speed is probably wrong",
-                           "COM51,com51,1200,answered,Pt 100 Ohm @ 0 °C"};
+            << QStringList{u"--csv"_s, u"--port"_s, u"com51"_s} << 0
+            << QStringList{u"port,description,speed,outcome,detail"_s, u"COM51,com51,9600,garbled,the speed is probably wrong"_s,
+                           u"COM51,com51,1200,answered,Pt 100 Ohm @ 0 °C"_s};
         QTest::newRow("none answers")
-            << QStringList{"--csv", "--port", "COM52", "--port", "COM53"} << 1
-            << QStringList{"port,description,speed,outcome,detail", "COM52,COM52,9600,silent,",
-                           "COM52,COM52,1200,silent,"};
+            << QStringList{u"--csv"_s, u"--port"_s, u"COM52"_s, u"--port"_s, u"COM53"_s} << 1
+            << QStringList{u"port,description,speed,outcome,detail"_s, u"COM52,COM52,9600,silent,"_s,
+                           u"COM52,COM52,1200,silent,"_s};
     }
 
     void table()
@@ -101,10 +103,10 @@ private slots:
         file.write("Baud Rate = 1200 bps\r\n");
         file.close();
         QProcess pv;
-        pv.start(qEnvironmentVariable("VELMORCTL"), {"pv", "busy.trs", "--port", "COM51"});
+        pv.start(qEnvironmentVariable("VELMORCTL"), {u"pv"_s, u"busy.trs"_s, u"--port"_s, u"COM51"_s});
         QVERIFY(pv.waitForReadyRead(TSimulatorProcess::GiveUpMs)); // polling: the port is held
         const qint64 holder = pv.processId();
-        const TResult result = Find({"--csv", "--port", "COM51"});
+        const TResult result = Find({u"--csv"_s, u"--port"_s, u"COM51"_s});
         pv.terminate();
         QVERIFY(pv.waitForFinished(TSimulatorProcess::GiveUpMs));
         QCOMPARE(result.Status, 1);
@@ -119,7 +121,7 @@ private slots:
     {
         const qsizetype before = FSilent.Requests().size();
         QProcess find;
-        find.start(qEnvironmentVariable("VELMORCTL"), {"find", "--port", "COM52"});
+        find.start(qEnvironmentVariable("VELMORCTL"), {u"find"_s, u"--port"_s, u"COM52"_s});
         QVERIFY(find.waitForStarted());
         // The echo probe reached the silent transmitter: the scan runs.
         QTRY_VERIFY_WITH_TIMEOUT(FSilent.Requests().size() > before, TSimulatorProcess::GiveUpMs);
@@ -132,7 +134,7 @@ private slots:
 
     void usage()
     {
-        const TResult result = Find({"--bogus"});
+        const TResult result = Find({u"--bogus"_s});
         QCOMPARE(result.Status, 2);
         QVERIFY(result.Err.contains(QLatin1String("--bogus")));
     }
