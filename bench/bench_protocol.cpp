@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
         QTimer timeout;
         timeout.setInterval(ResponseTimeoutMs);
         QEventLoop *running = nullptr;
-        TTransmitterConfiguration process(&port, &timeout, nullptr, [&](QObject *, bool) {
+        TTransmitterConfiguration process(*Configuration, &port, &timeout, nullptr, [&](QObject *, bool) {
             if (running)
                 running->quit();
         });
@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
         Report("process value", baud, direct, polls);
         port.SetConnected(false);
 
-        TTransmitterOperations operations;
+        TTransmitterOperations operations(*Configuration);
         operations.Connection().SetLine(&port);
         operations.Connection().SetOpener([](TSerialLine &ALine) { ALine.SetConnected(true); });
         int readings = 0;

@@ -9,28 +9,58 @@
 #include "WorkingWindows.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScreen>
 
+namespace {
+
+void DescribeCommandLine(QCommandLineParser &AParser)
+{
+    AParser.setApplicationDescription(
+        QStringLiteral("Configures programmable process transmitters over a serial line."));
+    AParser.addHelpOption();
+    AParser.addVersionOption();
+    AParser.addPositionalArgument(QStringLiteral("FILE.trs"),
+                                  QStringLiteral("Work file to open instead of the one of the last run."),
+                                  QStringLiteral("[FILE.trs]"));
+}
+
+// --help and --version only print: they are answered before the GUI
+// application exists, so they work on a terminal without a display.
+bool AsksOnlyForText(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--") // what follows is a file name
+            return false;
+        if (argument == "--version" || argument == "-v" || argument == "--help" || argument == "-h" ||
+            argument == "-?" || argument == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+    QCommandLineParser Parser;
+    DescribeCommandLine(Parser);
+    if (AsksOnlyForText(argc, argv)) {
+        QCoreApplication Text(argc, argv);
+        Parser.process(Text); // prints and exits
+        return 0;
+    }
+
     // No Qt::AA_ShareOpenGLContexts here: it would load the graphics driver
     // into every start. LoadHelpForm() creates the browser's shared context
     // when the help is first opened.
     TApplication Application(argc, argv);
-    TApplication::setOrganizationName(QStringLiteral("Velmor"));
-    TApplication::setApplicationName(QStringLiteral("Velmor"));
-    TApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
     TApplication::setDesktopFileName(QStringLiteral("velmor"));
-
-    QCommandLineParser Parser;
-    Parser.setApplicationDescription(
-        QStringLiteral("Configures programmable process transmitters over a serial line."));
-    Parser.addHelpOption();
-    Parser.addVersionOption();
-    Parser.addPositionalArgument(QStringLiteral("FILE.trs"),
-                                 QStringLiteral("Work file to open instead of the one of the last run."),
-                                 QStringLiteral("[FILE.trs]"));
     Parser.process(Application);
     if (Parser.positionalArguments().size() > 1)
         Parser.showHelp(2);

@@ -21,17 +21,17 @@ void Clamp(TNumberParameter *ACode, bool &AChanged)
 
 } // namespace
 
-bool CheckOutputCalibrationValues()
+bool CheckOutputCalibrationValues(TConfiguration &AConfiguration)
 {
     bool changed = false;
-    Clamp(Configuration->AnalogOutputMin, changed);
-    Clamp(Configuration->AnalogOutputMax, changed);
+    Clamp(AConfiguration.AnalogOutputMin, changed);
+    Clamp(AConfiguration.AnalogOutputMax, changed);
     return !changed;
 }
 
-bool CalibrateOutputCodes()
+bool CalibrateOutputCodes(TConfiguration &AConfiguration)
 {
-    TConfiguration *c = Configuration;
+    TConfiguration *c = &AConfiguration;
     if (!c->AnalogOutputReadValueLow->IsSetValue())
         throw Exception(MainForm_NotReadValueLow);
     if (!c->AnalogOutputReadValueHigh->IsSetValue())
@@ -43,7 +43,7 @@ bool CalibrateOutputCodes()
     // Equal readings give no slope; nothing may be written then.
     if (readHigh == readLow)
         throw Exception(MainForm_EqualReadValuesStr);
-    CheckOutputCalibrationValues();
+    CheckOutputCalibrationValues(AConfiguration);
     const long double codeMin = c->AnalogOutputMin->Number();
     const long double codeMax = c->AnalogOutputMax->Number();
     const long double gain = (codeMax - codeMin) / (readHigh - readLow);
@@ -52,5 +52,5 @@ bool CalibrateOutputCodes()
     // decimal values typed rather than on the arithmetic's binary noise.
     c->AnalogOutputMin->SetNumber(RoundHalfEven(double(c->AnalogOutputLow->Number() * gain + offset)));
     c->AnalogOutputMax->SetNumber(RoundHalfEven(double(c->AnalogOutputHigh->Number() * gain + offset)));
-    return CheckOutputCalibrationValues();
+    return CheckOutputCalibrationValues(AConfiguration);
 }

@@ -4,7 +4,7 @@
 #include "Resources.h"
 #include "TextTools.h"
 
-TTransmitterConnection::TTransmitterConnection()
+TTransmitterConnection::TTransmitterConnection(TConfiguration &AConfiguration) : FConfiguration(AConfiguration)
 {
     FAnswerTimer.setInterval(ResponseTimeoutMs);
     Hook(FLine, true);
@@ -48,11 +48,11 @@ void TTransmitterConnection::Close()
 
 void TTransmitterConnection::OpenConfiguredPort()
 {
-    if (!Configuration->ComPort->IsSetValue() || Configuration->ComPort->Value().isEmpty())
+    if (!FConfiguration.ComPort->IsSetValue() || FConfiguration.ComPort->Value().isEmpty())
         throw Exception(MainForm_NoComPortStr);
-    const QString portName = Configuration->ComPort->Value();
+    const QString portName = FConfiguration.ComPort->Value();
     FLine->SetPort(portName);
-    const QString baudRate = Configuration->BaudRate->IsSetValue() ? Configuration->BaudRate->Value() : QString();
+    const QString baudRate = FConfiguration.BaudRate->IsSetValue() ? FConfiguration.BaudRate->Value() : QString();
     if (baudRate == QLatin1String("1200 bps"))
         FLine->SetBaudRate(1200);
     else if (baudRate == QLatin1String("9600 bps"))
@@ -79,7 +79,7 @@ void TTransmitterConnection::OpenConfiguredPort()
 
 TTransmitterConfiguration *TTransmitterConnection::CreateProcess(const TFinishEvent &AnOnFinish)
 {
-    FProcess = std::make_unique<TTransmitterConfiguration>(FLine, &FAnswerTimer, FConsole, AnOnFinish);
+    FProcess = std::make_unique<TTransmitterConfiguration>(FConfiguration, FLine, &FAnswerTimer, FConsole, AnOnFinish);
     FProcess->SetQueryFilter(FQueryFilter);
     return FProcess.get();
 }

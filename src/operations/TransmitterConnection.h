@@ -10,12 +10,12 @@
 #include <memory>
 
 // The serial line, the answer timer and the communication process that the
-// transmitter operations run on. The line is the connection's own port
+// transmitter operations on one configuration run on. The line is the connection's own port
 // unless another one is handed in (tests hand in an in-memory line).
 class TTransmitterConnection : public QObject {
     Q_OBJECT
 public:
-    TTransmitterConnection();
+    explicit TTransmitterConnection(TConfiguration &AConfiguration);
     ~TTransmitterConnection() override;
     TTransmitterConnection(const TTransmitterConnection &) = delete;
     TTransmitterConnection &operator=(const TTransmitterConnection &) = delete;
@@ -54,6 +54,7 @@ private:
     void Hook(TSerialLine *ALine, bool AHooked);
     void OpenConfiguredPort();
 
+    TConfiguration &FConfiguration;
     TComPort FOwnPort;
     TSerialLine *FLine = &FOwnPort;
     QTimer FAnswerTimer;

@@ -44,12 +44,13 @@ static_assert(std::size(StatusTexts) == lcsPV);
 
 } // namespace
 
-bool ChecksumFault()
+bool ChecksumFault(const TConfiguration &AConfiguration)
 {
-    return Configuration->ErrorState->IsSetValue() && Configuration->ErrorState->Number() == -1;
+    return AConfiguration.ErrorState->IsSetValue() && AConfiguration.ErrorState->Number() == -1;
 }
 
-TTransmitterOperations::TTransmitterOperations(QObject *AParent) : QObject(AParent)
+TTransmitterOperations::TTransmitterOperations(TConfiguration &AConfiguration, QObject *AParent)
+    : QObject(AParent), FConfiguration(AConfiguration), FConnection(AConfiguration)
 {
     FReadingWait.setSingleShot(true);
     FReadingWait.setTimerType(Qt::PreciseTimer);
@@ -132,7 +133,7 @@ void TTransmitterOperations::TakeNextCommand()
         // no value does not read it again, which would ask about unsaved
         // changes in the middle of polling and, with the transmitter still
         // silent, end polling with an error.
-        if (!IsPolling() && !Configuration->ProcessValue->IsSetValue())
+        if (!IsPolling() && !FConfiguration.ProcessValue->IsSetValue())
             Request({lcsLoadConfiguration});
         Request({lcsPV});
         break;
@@ -203,10 +204,10 @@ bool TTransmitterOperations::PrepareKind()
 // change; declined, the codes stay as they were and nothing is written.
 bool TTransmitterOperations::PrepareCalibration()
 {
-    TConfiguration *c = Configuration;
+    TConfiguration *c = &FConfiguration;
     const TCalibrationChange change{c->AnalogOutputMin->Number(), c->AnalogOutputMax->Number(), false};
     TCalibrationChange computed = change;
-    computed.Clamped = !CalibrateOutputCodes();
+    computed.Clamped = !CalibrateOutputCodes(FConfiguration);
     if (!FCalibrationConfirmation || FCalibrationConfirmation(computed))
         return true;
     c->AnalogOutputMin->SetNumber(change.OldMin);
@@ -288,7 +289,7 @@ void TTransmitterOperations::KindEnded(bool ASucceed)
     process->ProgrammableExchanger()->SetOnProgress(nullptr);
 
     FError = nullptr;
-    if (ChecksumFault()) {
+    if (ChecksumFault(FConfiguration)) {
         try {
             AskForDefaults();
         } catch (...) {
@@ -310,7 +311,7 @@ void TTransmitterOperations::KindEnded(bool ASucceed)
     // A failed reading may pass silently while polling, but only when the
     // transmitter's answer was missing or wrong: a line that is gone or
     // unusable stays so, and polling it would go on for ever unseen.
-    const bool quietFailure = FProcessType == lcsPV && Configuration->SuppressInDataAcquisition->IsSetYes() &&
+    const bool quietFailure = FProcessType == lcsPV && FConfiguration.SuppressInDataAcquisition->IsSetYes() &&
                               !process->LineFailed();
     if (!ASucceed && !quietFailure)
         EndChain(ceFailed);
@@ -367,7 +368,7 @@ void TTransmitterOperations::Refresh(bool ASucceed)
     case lcsPV:
         // Polling was withdrawn meanwhile: no reading stands.
         if (!ASucceed || !IsPending(tcPV))
-            Configuration->ProcessValue->ClearValue();
+            FConfiguration.ProcessValue->ClearValue();
         emit ReadingTaken(ASucceed);
         break;
     default:
@@ -384,10 +385,10 @@ void TTransmitterOperations::NoteSuccess()
         FDefaultsWritten = true;
     const TQuery &query = FConnection.Process()->Query();
     if (std::any_of(query.begin(), query.end(),
-                    [](const TQueryLine &ALine) { return ALine.Parameter == Configuration->ManualMode; }))
-        emit OutputModeKnown(Configuration->ManualMode->IsSetValue() &&
-                             Configuration->ManualMode->Value() == QLatin1String("yes"));
-    const TCodeParameter *error = Configuration->ErrorState;
+                    [this](const TQueryLine &ALine) { return ALine.Parameter == FConfiguration.ManualMode; }))
+        emit OutputModeKnown(FConfiguration.ManualMode->IsSetValue() &&
+                             FConfiguration.ManualMode->Value() == QLatin1String("yes"));
+    const TCodeParameter *error = FConfiguration.ErrorState;
     if (FProcessType == lcsChangeConfiguration && error->IsSetValue() && error->Number() > 0)
         FFinalText = FormatText(MainForm_TransmitterErrorStr, {error->Value(), error->Meaning()});
 }

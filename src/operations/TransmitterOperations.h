@@ -43,7 +43,7 @@ enum TChainEnd {
 
 // The transmitter reports corrupted parameters: its "error" read -1 (its
 // check-sum error), which only the factory settings repair.
-bool ChecksumFault();
+bool ChecksumFault(const TConfiguration &AConfiguration);
 
 // The codes a calibration is about to write, for the confirmation.
 struct TCalibrationChange {
@@ -68,13 +68,16 @@ struct TCalibrationChange {
 class TTransmitterOperations : public QObject {
     Q_OBJECT
 public:
-    explicit TTransmitterOperations(QObject *AParent = nullptr);
+    // Runs the commands on AConfiguration: its port and speed, its queries,
+    // its parameters loaded with the answers.
+    explicit TTransmitterOperations(TConfiguration &AConfiguration, QObject *AParent = nullptr);
     // Releases a running process and closes the line (no ChainEnded).
     ~TTransmitterOperations() override;
     TTransmitterOperations(const TTransmitterOperations &) = delete;
     TTransmitterOperations &operator=(const TTransmitterOperations &) = delete;
 
     TTransmitterConnection &Connection() { return FConnection; }
+    TConfiguration &Configuration() const { return FConfiguration; }
 
     // --- The queue ---------------------------------------------------------
     // Make a command pending / withdraw it; PendingChanged tells when that
@@ -180,6 +183,7 @@ private:
     void AskForDefaults();
     void NoteSuccess();
 
+    TConfiguration &FConfiguration;
     TTransmitterConnection FConnection;
     std::bitset<TransmitterCommandCount> FPending;
     TRequests FRequest;

@@ -137,7 +137,7 @@ void TTransmitterConfiguration::Prepare(TQuery &AQuery)
     const TQueryKind *kind = QueryKind(FState);
     if (!kind)
         throw Exception(QStringLiteral("The Object is in Unknown State"));
-    (Configuration->*kind->Prepare)(AQuery);
+    (FConfiguration.*kind->Prepare)(AQuery);
     if (FQueryFilter)
         FQueryFilter(FState, AQuery);
 }
@@ -148,7 +148,7 @@ void TTransmitterConfiguration::ProgrammableExchangerFinish(QObject *)
     if (!kind)
         throw Exception(QStringLiteral("TTransmitterConfiguration - Internal Error"));
     try {
-        FLastMessage = Configuration->TryLoad(FQuery, kind->IsChange);
+        FLastMessage = FConfiguration.TryLoad(FQuery, kind->IsChange);
     } catch (const Exception &E) {
         FLastMessage = E.Message();
     }
@@ -177,7 +177,7 @@ QString TTransmitterConfiguration::CutOffWriteReport() const
     const qsizetype answered = std::min<qsizetype>(ProgrammableExchanger()->Index(), FQuery.size());
     for (qsizetype i = 0; i < answered; ++i) {
         const TQueryLine &line = FQuery.at(i);
-        if (line.Parameter && line.Parameter != Configuration->ErrorState && !line.Line.isEmpty())
+        if (line.Parameter && line.Parameter != FConfiguration.ErrorState && !line.Line.isEmpty())
             confirmed << line.Parameter->Name();
     }
     return FormatText(Transmitter_WriteCutOffStr,

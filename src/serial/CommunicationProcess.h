@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class TConfiguration;
+
 // How a process ends: the process, and whether its query succeeded.
 using TFinishEvent = std::function<void(QObject *Sender, bool ASuccess)>;
 
@@ -79,10 +81,15 @@ private:
     TNotifyEvent FOnQuerySize;
 };
 
-// Runs the queries of the program's configuration, one kind per start.
+// Runs the queries of a configuration, one kind per start: prepares them from
+// its parameters and loads the answers into them.
 class TTransmitterConfiguration : public TProgramableCommunicationProcess {
 public:
-    using TProgramableCommunicationProcess::TProgramableCommunicationProcess;
+    TTransmitterConfiguration(TConfiguration &AConfiguration, TSerialLine *AComPort, QTimer *ATimer,
+                              const TFrameExchanger::TConsole &AConsole, const TFinishEvent &AnOnFinish)
+        : TProgramableCommunicationProcess(AComPort, ATimer, AConsole, AnOnFinish), FConfiguration(AConfiguration)
+    {
+    }
 
     void StartProcess(TTransmitterConfigurationState AWhat, int ARepetitions);
     TTransmitterConfigurationState State() const { return FState; }
@@ -100,6 +107,7 @@ protected:
     void ProgrammableExchangerFinish(QObject *Sender) override;
 
 private:
+    TConfiguration &FConfiguration;
     TTransmitterConfigurationState FState = lcsUnknown;
     TQueryFilter FQueryFilter;
 };

@@ -20,7 +20,8 @@ const QString Red = QStringLiteral("<color>red</color>");
 
 } // namespace
 
-TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm) : FMainForm(AMainForm)
+TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm)
+    : FMainForm(AMainForm), FOperations(*Configuration)
 {
     FOperations.SetPreparation([this](TTransmitterConfigurationState AKind) { return Prepare(AKind); });
     FOperations.SetCalibrationConfirmation(

@@ -22,7 +22,7 @@ struct TFixture {
     TConfigurationModule Module;
     TFakeSerialLine Line;
     SimulatedTransmitter Device;
-    TTransmitterOperations Operations;
+    TTransmitterOperations Operations{*Configuration};
     QStringList Requests;
     // Requests answered as a refused value instead of the device's answer.
     QStringList Refused;
@@ -68,7 +68,7 @@ struct TFixture {
             Operations.Start();
             [&] { QVERIFY(QTest::qWaitFor([this] { return !Operations.IsActive(); }, 20000)); }();
             QObject::disconnect(c);
-            return completed && !ChecksumFault();
+            return completed && !ChecksumFault(*Configuration);
         };
     }
 

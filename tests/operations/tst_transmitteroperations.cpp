@@ -28,7 +28,7 @@ struct TFixture {
     TConfigurationModule Module;
     TFakeSerialLine Line;
     SimulatedTransmitter Device;
-    TTransmitterOperations Operations;
+    TTransmitterOperations Operations{*Configuration};
     QStringList Requests;
     // What the operations reported, in order: "started <text>",
     // "finished <text>" (empty on failure), the refresh signals by name,
@@ -372,6 +372,41 @@ private Q_SLOTS:
         QVERIFY(!f.Line.Connected());
     }
 
+    // The operations act on the configuration they were made with: its port
+    // and speed open the line, the answers land in it, and the program's own
+    // configuration is neither read nor changed.
+    void actsOnItsOwnConfiguration()
+    {
+        TConfigurationModule module;
+        SelectLanguage(QStringLiteral("english"));
+        TConfiguration own;
+        own.UpdateResources();
+        own.ComPort->SetValue(QStringLiteral("COM7"));
+        own.BaudRate->SetValue(QStringLiteral("1200 bps"));
+        Configuration->ComPort->SetValue(QStringLiteral("COM1"));
+        Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
+        TFakeSerialLine line;
+        SimulatedTransmitter device;
+        line.OnWrite = [&](const QByteArray &ABytes) { line.Feed(device.Answer(ABytes.chopped(2)) + "\r\n"); };
+        const auto state = [](const TParameter *AParameter) {
+            return AParameter->IsSetValue() ? AParameter->Value() : QStringLiteral("(none)");
+        };
+        const QStringList before{state(Configuration->AnalogInputConfiguration), state(Configuration->ErrorState)};
+        own.AnalogInputConfiguration->ClearValue();
+        own.ErrorState->ClearValue();
+        TTransmitterOperations operations(own);
+        operations.Connection().SetLine(&line);
+        operations.Give(tcLoad);
+        operations.Start();
+        QVERIFY(QTest::qWaitFor([&] { return !operations.IsActive(); }, 20000));
+        QCOMPARE(line.Port(), QStringLiteral("COM7"));
+        QCOMPARE(line.BaudRate(), 1200);
+        QVERIFY(own.AnalogInputConfiguration->IsSetValue());
+        QVERIFY(own.ErrorState->IsSetValue());
+        QCOMPARE((QStringList{state(Configuration->AnalogInputConfiguration), state(Configuration->ErrorState)}),
+                 before);
+    }
+
     void preparationDeclined()
     {
         TFixture f;
@@ -501,7 +536,7 @@ private Q_SLOTS:
         Configuration->AnalogOutputReadValueHigh->SetNumber(readHigh);
         Configuration->AnalogOutputLow->SetNumber(wantedLow);
         Configuration->AnalogOutputHigh->SetNumber(wantedHigh);
-        QCOMPARE(CalibrateOutputCodes(), accurate);
+        QCOMPARE(CalibrateOutputCodes(*Configuration), accurate);
         QCOMPARE(Configuration->AnalogOutputMin->Number(), newMin);
         QCOMPARE(Configuration->AnalogOutputMax->Number(), newMax);
     }

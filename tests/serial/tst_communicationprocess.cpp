@@ -75,7 +75,7 @@ struct TFixture {
     int QuerySizes = 0;
 
     TFixture()
-        : Process(&Line, &Timer, nullptr,
+        : Process(*Configuration, &Line, &Timer, nullptr,
                   [this](QObject *Sender, bool ASuccess) {
                       QCOMPARE(Sender, &Process);
                       Finishes << ASuccess;

@@ -237,7 +237,7 @@ public:
                 message += QLatin1Char('\n') + FOperations.CutOffReport();
             throw TFailure{ExitFailed, message};
         }
-        if (ChecksumFault())
+        if (ChecksumFault(FOperations.Configuration()))
             throw TFailure{ExitFailed, FormatText(Velmorctl_CorruptedStr,
                                                   {MainForm_FinalFailStr, Configuration->ErrorState->Meaning()})};
         if (FOperations.Error())
@@ -258,7 +258,7 @@ public:
 
 private:
     QEventLoop FLoop;
-    TTransmitterOperations FOperations;
+    TTransmitterOperations FOperations{*Configuration};
     std::unique_ptr<QSocketNotifier> FStopNotifier;
     QList<TTransmitterCommand> FNext;
     TChainEnd FEnd = ceCompleted;
