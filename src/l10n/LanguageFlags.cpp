@@ -1,6 +1,7 @@
 #include "LanguageFlags.h"
 
 #include <QFile>
+#include <QImageReader>
 
 QImage LanguageFlag[LanguageCount];
 
@@ -15,6 +16,10 @@ void CreateFlags()
         QFile file(QString::fromLatin1(LanguageFlagStr[index]));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("The flag picture %s is missing from the program", LanguageFlagStr[index]);
-        LanguageFlag[index] = QImage::fromData(file.readAll(), "BMP");
+        // Read as BMP without asking the image plugins: asking them loads
+        // every one of them, which the start-up does not need.
+        QImageReader reader(&file, "bmp");
+        reader.setAutoDetectImageFormat(false);
+        LanguageFlag[index] = reader.read();
     }
 }

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QStatusTipEvent>
 #include <QToolBar>
 
@@ -334,7 +335,9 @@ void TMainForm::TPrivate::ApplicationStartMessage()
         Later.PostCurrentException();
     }
     try {
-        q->CheckVersion();
+        // The check opens the network and its encryption library, which the
+        // first window does not need: it starts once the window is up.
+        QTimer::singleShot(0, q, [this] { q->CheckVersion(); });
         q->UpdateLanguage();
     } catch (...) {
         Later.PostCurrentException();

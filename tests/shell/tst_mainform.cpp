@@ -1110,7 +1110,8 @@ private slots:
         });
         Configuration->CheckNewerVersionEnabled->SetYes();
         Start();
-        QCOMPARE(Created, 1);
+        // Started once the window is up, after the start-up work.
+        QTRY_COMPARE(Created, 1);
         FForm->CheckVersion();
         QCOMPARE(Created, 1);
         Configuration->CheckNewerVersionEnabled->ClearValue();

@@ -74,6 +74,32 @@ private slots:
         CheckDrawing(ActionIcon(number));
     }
 
+    // The pictures are read when first drawn, by an engine of our own; what
+    // it draws, normal and greyed, is what the toolkit's SVG engine draws.
+    void DrawsAsTheToolkit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QIcon>("icon");
+        for (int number = 0; number < ActionIconCount; ++number)
+            QTest::addRow("picture %d", number)
+                << QStringLiteral(":/velmor/icons/action%1.svg").arg(number, 2, 10, QLatin1Char('0'))
+                << ActionIcon(number);
+        QTest::addRow("application") << ApplicationIconPath() << ApplicationIcon();
+    }
+
+    void DrawsAsTheToolkit()
+    {
+        QFETCH(QString, path);
+        QFETCH(QIcon, icon);
+        const QIcon toolkit(path);
+        for (const int size : {16, 24, 32, 48, 64})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                QCOMPARE(icon.actualSize(QSize(size, size), mode), toolkit.actualSize(QSize(size, size), mode));
+                QVERIFY2(icon.pixmap(size, mode).toImage() == toolkit.pixmap(size, mode).toImage(),
+                         qPrintable(QStringLiteral("%1 px, mode %2").arg(size).arg(int(mode))));
+            }
+    }
+
     void PicturesAreDistinct()
     {
         // Two numbers sharing one drawing would mean a file slipped into the wrong place.
