@@ -20,7 +20,8 @@ const QString Red = QStringLiteral("<color>red</color>");
 
 } // namespace
 
-TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm) : FMainForm(AMainForm)
+TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm)
+    : FMainForm(AMainForm), FDiagnosis(FOperations, FindTransmitter_TryFindStr)
 {
     FOperations.SetPreparation([this](TTransmitterConfigurationState AKind) { return Prepare(AKind); });
     FOperations.SetCalibrationConfirmation(
@@ -161,9 +162,7 @@ void TBatchCommunicationProcess::ShowEnd(TChainEnd AReason)
 {
     FMainForm->ProgressBar()->hide();
     if (AReason == ceFailed) {
-        QString message = FOperations.FailureMessage();
-        if (!FOperations.CutOffReport().isEmpty())
-            message += QStringLiteral("\r\n\r\n") + FOperations.CutOffReport();
+        const QString message = FDiagnosis.Message(QStringLiteral("\r\n\r\n"));
         // A single Cancel button: the operation is over, there is nothing to confirm.
         Dialogs().ShowError(message, TShellDialogs::ebCancel);
     }
