@@ -51,8 +51,11 @@ TFindTransmitterForm::TFindTransmitterForm(TPortsSource APorts, TUsePort AUsePor
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTable->verticalHeader()->hide();
+    // The details (a permission's fix is a long one) wrap in the last column.
     FTable->horizontalHeader()->setStretchLastSection(true);
-    FTable->setWordWrap(false);
+    FTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FTable->setWordWrap(true);
+    connect(FTable->horizontalHeader(), &QHeaderView::sectionResized, FTable, &QTableWidget::resizeRowsToContents);
     FState = new QLabel(this);
     FState->setObjectName(QStringLiteral("FindTransmitterState"));
     FState->setWordWrap(true);
@@ -208,7 +211,9 @@ void TFindTransmitterForm::UpdateResources()
         FTable->item(row, coSpeed)->setText(SpeedText(FRows[row].BaudRate));
         FTable->item(row, coOutcome)->setText(ProbeOutcomeText(FRows[row].Outcome));
     }
-    FTable->resizeColumnsToContents();
+    for (int column = 0; column < coDetail; ++column)
+        FTable->resizeColumnToContents(column);
+    FTable->resizeRowsToContents();
     FState->setText(FStateText ? FormatText(*FStateText, FStateValues) : QString());
     FState->setAccessibleName(FState->text());
     FUseButton->setText(FindTransmitter_UseButtonStr);
