@@ -45,7 +45,7 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     // the device register
     "/register.html", "/images/content/register_w.jpg",
     // Find Transmitter
-    "/find-transmitter.html", "/images/content/find_w.jpg"};
+    "/find-transmitter.html", "/images/content/find_w.jpg", "/images/content/icon_find.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

@@ -9,7 +9,7 @@
 // English and Bulgarian, addressed by fixed request paths, and after them
 // those of windows added since (the device register's and Find Transmitter's
 // pages and pictures).
-inline constexpr int HelpResourceCount = 93;
+inline constexpr int HelpResourceCount = 94;
 
 // The request paths, in table order.
 extern const std::array<std::string_view, HelpResourceCount> HelpResource_id;

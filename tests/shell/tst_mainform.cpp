@@ -261,9 +261,12 @@ private slots:
         QVERIFY(FForm->ComPort()->Connected());
         QVERIFY(FForm->ComPortLocked());
         QVERIFY(!Configuration_->menuAction()->isEnabled());
+        // Nor would probing the ports leave the program's own exchange alone.
+        QVERIFY(!FForm->Command(ciFindTransmitter)->isEnabled());
         FForm->ComPort()->SetConnected(false);
         QVERIFY(!FForm->ComPortLocked());
         QVERIFY(Configuration_->menuAction()->isEnabled());
+        QVERIFY(FForm->Command(ciFindTransmitter)->isEnabled());
         QCOMPARE(Lock.size(), 2);
     }
 
