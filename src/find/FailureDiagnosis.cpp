@@ -2,18 +2,9 @@
 
 #include "CommunicationProcess.h"
 #include "LineDiagnosis.h"
-#include "LineText.h"
 #include "TransmitterOperations.h"
 
 namespace {
-
-QString RequestText(const TFrameExchanger &AExchanger)
-{
-    QByteArray request = AExchanger.Sent();
-    if (request.endsWith(LineTerminator))
-        request.chop(2);
-    return LineText(request);
-}
 
 // The first request whose answer was refused, and that answer.
 QString RefusalText(const TProgramableCommunicationProcess &AProcess)
@@ -33,7 +24,7 @@ QString FirstRequest(const TProgramableCommunicationProcess &AProcess)
     for (const TQueryLine &line : AProcess.Query())
         if (!line.Line.isEmpty())
             return line.Line;
-    return RequestText(*AProcess.FrameExchanger());
+    return RequestText(AProcess.FrameExchanger()->Sent());
 }
 
 } // namespace
@@ -48,9 +39,10 @@ QString FailureDiagnosis(const TProgramableCommunicationProcess &AProcess, const
     const TFrameExchanger &exchanger = *AProcess.FrameExchanger();
     const TLineShowed showed = LineShowed(exchanger);
     const QString request =
-        exchanger.State() == fesHardwareEchoTimeout ? FirstRequest(AProcess) : RequestText(exchanger);
+        exchanger.State() == fesHardwareEchoTimeout ? FirstRequest(AProcess) : RequestText(exchanger.Sent());
     const QString text = LineDiagnosisText(showed, request);
-    return showed == TLineShowed::EchoOnly || AFindHint.isEmpty() ? text : text + QLatin1Char(' ') + AFindHint;
+    // An echo shows the port is right: the transmitter behind it is silent.
+    return showed == TLineShowed::EchoOnly ? text : text + QLatin1Char(' ') + AFindHint;
 }
 
 TFailureDiagnosis::TFailureDiagnosis(TTransmitterOperations &AOperations, const QString &AFindHint)
