@@ -1,6 +1,7 @@
 #include "WorkingWindows.h"
 
 #include "ConfigurationForm.h"
+#include "FindTransmitterWindow.h"
 #include "HelpResource.h"
 #include "HelpServer.h"
 #include "HelpWindowLoader.h"
@@ -21,6 +22,7 @@ void RegisterWorkingWindows(TMainForm &AMainForm)
                                   [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
     AMainForm.SetChildFormFactory(cfOptions, [](const TShellContext &AContext) { return new TOptionsForm(AContext); });
     AMainForm.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
+    RegisterFindTransmitter(AMainForm);
 
     // The help: its documents follow the language, its server runs from now
     // to the end of the main window, the window (with the embedded browser)

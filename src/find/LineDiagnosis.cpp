@@ -18,7 +18,8 @@ bool IsText(const QByteArray &ALine)
     });
 }
 
-// The request as the person knows it: without its line end.
+} // namespace
+
 QString RequestText(const QByteArray &ASent)
 {
     QByteArray request = ASent;
@@ -26,8 +27,6 @@ QString RequestText(const QByteArray &ASent)
         request.chop(2);
     return LineText(request);
 }
-
-} // namespace
 
 TLineShowed ClassifyLine(const QByteArray &ASent, const QByteArray &AReceived, bool AAnswered)
 {

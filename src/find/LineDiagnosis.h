@@ -14,6 +14,9 @@ enum class TLineShowed {
     Refused,  // the transmitter answered, with a text that was not accepted
 };
 
+// The request as the person knows it, from the bytes sent: without its line end.
+QString RequestText(const QByteArray &ASent);
+
 // Classifies what came back (AReceived) for the request or probe sent
 // (ASent, with its CR LF). AAnswered: the exchange completed, AReceived is
 // its answer line and only its contents were not accepted.

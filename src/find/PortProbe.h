@@ -45,6 +45,10 @@ struct TProbeRow {
     TProbeOutcome Outcome = TProbeOutcome::Silent;
     QString Detail;
 
+    bool operator==(const TProbeRow &ARow) const
+    {
+        return Port.Name == ARow.Port.Name && BaudRate == ARow.BaudRate && Outcome == ARow.Outcome;
+    }
     bool Answered() const
     {
         return Outcome == TProbeOutcome::Answered || Outcome == TProbeOutcome::AnsweredWithEcho;

@@ -43,7 +43,9 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/images/layout/top-navigation-transmitter-description.gif", "/images/layout/velmor-help.gif",
     "/images/layout/velmor-logo.png",
     // the device register
-    "/register.html", "/images/content/register_w.jpg"};
+    "/register.html", "/images/content/register_w.jpg",
+    // Find Transmitter
+    "/find-transmitter.html", "/images/content/find_w.jpg", "/images/content/icon_find.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

@@ -54,6 +54,10 @@ public:
     TProgrammableExchanger *ProgrammableExchanger() const { return FProgrammableExchanger; }
     // The query of the current run; after the exchange, the answers.
     const TQuery &Query() const { return FQuery; }
+    // The last run's answers, by the query's lines: after a run whose answers
+    // were refused, Query() holds the refused lines' requests again and this
+    // what the transmitter answered to them.
+    const QStringList &Answers() const { return FProgramm; }
     void SetOnQuerySize(const TNotifyEvent &AHandler) { FOnQuerySize = AHandler; }
     // Why the last run failed, for the user: the configuration's rejection
     // text, or the line's error; empty after a success or mere time-outs.

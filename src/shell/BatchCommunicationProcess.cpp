@@ -21,7 +21,7 @@ const QString Red = QStringLiteral("<color>red</color>");
 } // namespace
 
 TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm)
-    : FMainForm(AMainForm), FOperations(*Configuration)
+    : FMainForm(AMainForm), FOperations(*Configuration), FDiagnosis(FOperations, FindTransmitter_TryFindStr)
 {
     FOperations.SetPreparation([this](TTransmitterConfigurationState AKind) { return Prepare(AKind); });
     FOperations.SetCalibrationConfirmation(
@@ -162,9 +162,7 @@ void TBatchCommunicationProcess::ShowEnd(TChainEnd AReason)
 {
     FMainForm->ProgressBar()->hide();
     if (AReason == ceFailed) {
-        QString message = FOperations.FailureMessage();
-        if (!FOperations.CutOffReport().isEmpty())
-            message += QStringLiteral("\r\n\r\n") + FOperations.CutOffReport();
+        const QString message = FDiagnosis.Message(QStringLiteral("\r\n\r\n"));
         // A single Cancel button: the operation is over, there is nothing to confirm.
         Dialogs().ShowError(message, TShellDialogs::ebCancel);
     }

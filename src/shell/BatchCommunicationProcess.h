@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureDiagnosis.h"
 #include "TransmitterOperations.h"
 
 class TMainForm;
@@ -44,4 +45,6 @@ private:
 
     TMainForm *FMainForm;
     TTransmitterOperations FOperations;
+    // Connected before the window's own handlers, while the failed process exists.
+    TFailureDiagnosis FDiagnosis;
 };

@@ -50,6 +50,8 @@ const TCommandRow CommandRows[] = {
                 nullptr},
     TCommandRow{ciSaveAnalogOutputMax, "SaveAnalogOutputMaxAction", "Communication", 0, nullptr, true, true, nullptr,
                 nullptr},
+    // Opens its window; it runs no chain of the operations.
+    VELMOR_COMMAND(FindTransmitter, "Find", 32, nullptr, true, false),
     VELMOR_COMMAND(OutputBurstMode, "OutputCalibration", 2, nullptr, true, true),
     VELMOR_COMMAND(CalibrateFormUpdate, "OutputCalibration", 19, nullptr, true, false),
     VELMOR_COMMAND(ConfigurationFormUpdate, "Configuration", 19, nullptr, true, false),

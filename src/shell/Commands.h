@@ -13,7 +13,7 @@ enum TCommandId {
     ciNewFile, ciOpenFile, ciSaveToFile, ciSaveAs, ciSaveCopy,
     ciLoadTransmitterDefaults, ciLoadFromTransmitter, ciSaveToTransmitter,
     ciLoadOutputCalibrationFromTransmitter, ciOutputCalibrate, ciOutputSet, ciAutoMode, ciPV,
-    ciSaveAnalogOutputMin, ciSaveAnalogOutputMax,
+    ciSaveAnalogOutputMin, ciSaveAnalogOutputMax, ciFindTransmitter,
     ciOutputBurstMode, ciCalibrateFormUpdate, ciConfigurationFormUpdate, ciHelpFormUpdate,
     ciConfigurationForm, ciOutputCalibrationForm, ciMonitorForm, ciOptionsForm, ciHelpForm,
     ciHelpConfiguration, ciHelpOutputCalibration, ciHelpOptions, ciHelpMonitor,

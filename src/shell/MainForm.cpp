@@ -165,6 +165,7 @@ void TMainForm::TPrivate::CreateMenus()
     ComMenu = ConfigurationMenu->addMenu(QString());
     ComMenu->setObjectName(QStringLiteral("ConfigurationComMenu"));
     ComMenu->menuAction()->setIcon(ActionIcon(17));
+    ConfigurationMenu->addAction(Command(ciFindTransmitter));
     connect(ConfigurationMenu, &QMenu::aboutToShow, q, [this] {
         RebuildPortsMenu();
         ProfilesMenuCheck(ProfilesMenu);
@@ -195,6 +196,8 @@ void TMainForm::TPrivate::CreateToolBar()
                          Command(ciOptionsForm), Command(ciHelpForm)});
     ToolBar->addSeparator();
     ToolBar->addActions({Command(ciCascade), Command(ciTile), Command(ciRefreshAll)});
+    ToolBar->addSeparator();
+    ToolBar->addAction(Command(ciFindTransmitter));
     ToolBar->addSeparator();
     ToolBar->addAction(Command(ciApplicationExit));
 }

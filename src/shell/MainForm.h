@@ -91,6 +91,8 @@ public:
     // True while an operation holds the serial port open; the port and speed
     // choices are locked meanwhile (ComPortLockChanged tells when it turns).
     bool ComPortLocked() const;
+    // Makes the port and speed the work file's (a port Find Transmitter found).
+    void UsePort(const QString &APortName, int ABaudRate);
     // Opens (or activates) the help window at a "help://" page.
     void ShowHelp(const QString &AHelpLocation);
     // The guard before a file is opened, a read from the transmitter, the end.

@@ -41,6 +41,8 @@ void TMainForm::TPrivate::ComPortBeforeOpen()
 {
     ComPortLocked = true;
     ComMenu->menuAction()->setEnabled(false);
+    // Probing the ports would compete with the program's own exchange.
+    q->Command(ciFindTransmitter)->setEnabled(false);
     emit q->ComPortLockChanged(true);
 }
 
@@ -49,6 +51,7 @@ void TMainForm::TPrivate::ComPortAfterClose()
     RebuildPortsMenu();
     ComPortLocked = false;
     ComMenu->menuAction()->setEnabled(true);
+    q->Command(ciFindTransmitter)->setEnabled(true);
     emit q->ComPortLockChanged(false);
 }
 
@@ -66,7 +69,19 @@ void TMainForm::TPrivate::RebuildPortsMenu()
 void TMainForm::TPrivate::PortMenuClick(const QString &APortName)
 {
     Configuration->ComPort->SetValue(APortName);
+    PortChanged();
+}
+
+void TMainForm::TPrivate::PortChanged()
+{
     q->UpdateContent();
     if (TChildForm *Options = Form(cfOptions))
         Options->UpdateContent();
+}
+
+void TMainForm::UsePort(const QString &APortName, int ABaudRate)
+{
+    Configuration->ComPort->SetValue(APortName);
+    Configuration->BaudRate->SetValue(QStringLiteral("%1 bps").arg(ABaudRate));
+    d->PortChanged();
 }

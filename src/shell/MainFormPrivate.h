@@ -96,6 +96,8 @@ struct TMainForm::TPrivate {
     void ComPortAfterClose();
     void RebuildPortsMenu();
     void PortMenuClick(const QString &APortName);
+    // The port or its speed changed: the windows that show them follow.
+    void PortChanged();
     void ConfigurationModifiedChange();
     void ConfigurationFileLoad();
     // Restores the main window's placement; answers the size its client

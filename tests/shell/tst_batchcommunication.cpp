@@ -8,6 +8,7 @@
 #include "FakeSerialLine.h"
 #include "QueryLines.h"
 #include "FrameExchanger.h"
+#include "LineDiagnosis.h"
 #include "SimulatedTransmitter.h"
 #include "TextTools.h"
 
@@ -539,11 +540,16 @@ private Q_SLOTS:
 
         QCOMPARE(f.Dialogs.Errors.size(), 1);
         QCOMPARE(f.Dialogs.ErrorButtons, QList{TShellDialogs::ebCancel});
+        // The box's own text first, then what the line showed, naming the request.
+        const QString &error = f.Dialogs.Errors.first();
         if (silent) {
-            QCOMPARE(f.Dialogs.Errors.first(), MainForm_Break);
+            QVERIFY2(error.startsWith(MainForm_Break + QStringLiteral("\r\n\r\n")), qPrintable(error));
+            QVERIFY2(error.contains(LineDiagnosisText(TLineShowed::NoAnswer, QStringLiteral("manual no"))),
+                     qPrintable(error));
+            QVERIFY2(error.endsWith(FindTransmitter_TryFindStr), qPrintable(error));
         } else {
-            QVERIFY2(f.Dialogs.Errors.first().contains(Configuration->ManualMode->Name()),
-                     qPrintable(f.Dialogs.Errors.first()));
+            QVERIFY2(error.contains(Configuration->ManualMode->Name()), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("to \"manual no\"")), qPrintable(error));
             // Three whole runs before giving up.
             QCOMPARE(f.Transmitter.Count(QStringLiteral("manual no")), 3);
         }

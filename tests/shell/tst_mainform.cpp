@@ -143,7 +143,7 @@ private slots:
         for (QAction *Action : All)
             if (!Action->objectName().isEmpty())
                 Names.append(Action->objectName());
-        QCOMPARE(Names.size(), 33);
+        QCOMPARE(Names.size(), 34);
         QCOMPARE(FForm->Actions(QStringLiteral("Communication")).size(), 10);
         QCOMPARE(FForm->Actions(QStringLiteral("File")).size(), 5);
         QCOMPARE(FForm->Actions(QStringLiteral("Windows")).size(), 8);
@@ -153,6 +153,9 @@ private slots:
         QCOMPARE(FForm->Command(ciFormExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
         // Manual (burst) mode is in the Configuration menu, in keyboard reach.
         QVERIFY(FForm->Command(ciOutputBurstMode)->associatedObjects().size() > 1);
+        // Find Transmitter: the main window's, in the Configuration menu, on the
+        // tool bar with its button.
+        QCOMPARE(FForm->Command(ciFindTransmitter)->associatedObjects().size(), 4);
         QVERIFY(!FForm->Command(ciLoadOutputCalibrationFromTransmitter)->isEnabled());
         QVERIFY(!FForm->Command(ciOutputCalibrate)->isEnabled());
         for (QAction *Action : FForm->Actions(QStringLiteral("Communication")))
@@ -258,9 +261,12 @@ private slots:
         QVERIFY(FForm->ComPort()->Connected());
         QVERIFY(FForm->ComPortLocked());
         QVERIFY(!Configuration_->menuAction()->isEnabled());
+        // Nor would probing the ports leave the program's own exchange alone.
+        QVERIFY(!FForm->Command(ciFindTransmitter)->isEnabled());
         FForm->ComPort()->SetConnected(false);
         QVERIFY(!FForm->ComPortLocked());
         QVERIFY(Configuration_->menuAction()->isEnabled());
+        QVERIFY(FForm->Command(ciFindTransmitter)->isEnabled());
         QCOMPARE(Lock.size(), 2);
     }
 

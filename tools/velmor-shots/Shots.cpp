@@ -3,12 +3,14 @@
 #include "ActionIcons.h"
 #include "ChildForm.h"
 #include "Configuration.h"
+#include "FindTransmitterForm.h"
 #include "MainForm.h"
 #include "MonitorForm.h"
 #include "MonitorValues.h"
 #include "RegisterForm.h"
 #include "RegisterStore.h"
 #include "Resources.h"
+#include "ShellDialogs.h"
 #include "WorkingWindows.h"
 
 #include <QAction>
@@ -39,6 +41,23 @@ void Settle()
         QThread::msleep(20);
     }
 }
+
+// Declines every offer, so that a picture can show the window that made it.
+class TDecliningDialogs : public TShellDialogs {
+public:
+    TDecliningDialogs() { SetDialogs(this); }
+    ~TDecliningDialogs() override { SetDialogs(nullptr); }
+    TDecliningDialogs(const TDecliningDialogs &) = delete;
+    TDecliningDialogs &operator=(const TDecliningDialogs &) = delete;
+
+    TAnswer Confirm(const QString &, TButtons, TKind) override { return daNo; }
+    void Inform(const QString &) override {}
+    void ShowError(const QString &, TErrorButton) override {}
+    QString ChooseOpenFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString ChooseSaveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString ChooseFolder(const QString &, const QString &) override { return {}; }
+    bool OpenUrl(const QUrl &) override { return false; }
+};
 
 void Set(TParameter *AParameter, const QString &AValue)
 {
@@ -333,6 +352,22 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         Timeline->selectRow(0); // its last upload
         Settle();
         S.Shoot(ALanguage, QStringLiteral("register_w.jpg"), &Register);
+    }
+
+    // Find Transmitter after its search: the simulated transmitter on COM33
+    // answered, a second adapter has been pulled out.
+    {
+        const QList<TProbePort> ports{
+            {QStringLiteral("COM33"), QStringLiteral("FT232R USB UART - /dev/ttyUSB0")},
+            {QStringLiteral("COM34"), QStringLiteral("USB-Serial Controller - /dev/ttyUSB1")}};
+        TFindTransmitterForm Find([ports] { return ports; }, [](const QString &, int) {}, &M);
+        const TDecliningDialogs Declining;
+        Find.show();
+        Find.Search();
+        for (int i = 0; i < 500 && Find.Searching(); ++i)
+            Settle();
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("find_w.jpg"), &Find);
     }
 
     // The main window at work: the configuration read, its value watched,

@@ -5,6 +5,7 @@
 
 #include "ComPort.h"
 #include "ConfigurationCompare.h"
+#include "FailureDiagnosis.h"
 #include "Configuration.h"
 #include "NumberText.h"
 #include "ReadingCsv.h"
@@ -209,6 +210,7 @@ public:
     }
 
     TTransmitterOperations &Operations() { return FOperations; }
+    const TFailureDiagnosis &Diagnosis() const { return FDiagnosis; }
 
     // Runs the commands, one after another, as one chain, and tells how it
     // ended.
@@ -231,11 +233,7 @@ public:
         if (AnEnd == ceStopped)
             throw TFailure{ExitFailed, Velmorctl_InterruptedStr};
         if (AnEnd == ceFailed) {
-            QString message = FOperations.FailureMessage();
-            // An upload cut off halfway: which settings the transmitter took.
-            if (!FOperations.CutOffReport().isEmpty())
-                message += QLatin1Char('\n') + FOperations.CutOffReport();
-            throw TFailure{ExitFailed, message};
+            throw TFailure{ExitFailed, FDiagnosis.Message(QStringLiteral("\n"))};
         }
         if (ChecksumFault(FOperations.Configuration()))
             throw TFailure{ExitFailed, FormatText(Velmorctl_CorruptedStr,
@@ -259,6 +257,8 @@ public:
 private:
     QEventLoop FLoop;
     TTransmitterOperations FOperations{*Configuration};
+    // Connected before any command's own handlers, while the failed process exists.
+    TFailureDiagnosis FDiagnosis{FOperations, Velmorctl_TryFindStr};
     std::unique_ptr<QSocketNotifier> FStopNotifier;
     QList<TTransmitterCommand> FNext;
     TChainEnd FEnd = ceCompleted;
@@ -655,7 +655,7 @@ int RunPv(const QStringList &AArgs)
                              const QString time = ReadingTimeText(QDateTime::currentDateTime());
                              bool more = !arguments.Count || readings < *arguments.Count;
                              if (!ASucceed) {
-                                 PrintError(operations.FailureMessage());
+                                 PrintError(session.Diagnosis().Message(QStringLiteral("\n")));
                              } else {
                                  const QString value = Configuration->ProcessValue->Value();
                                  more = WriteOut(arguments.Csv ? CsvLine({time, value, unit})

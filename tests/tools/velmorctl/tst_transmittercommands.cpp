@@ -162,6 +162,9 @@ void TestTransmitterCommands::downloadFailureLeavesTheFile()
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct. Try again!")),
              qPrintable(r.Err));
+    // What the line showed, and where to look for the transmitter.
+    QVERIFY2(r.Err.contains(QLatin1String("Nothing came back to \"")), qPrintable(r.Err));
+    QVERIFY2(r.Err.contains(QLatin1String("\"velmorctl find\" tries every port")), qPrintable(r.Err));
     QCOMPARE(ReadFile(file), before);
 }
 
@@ -533,6 +536,7 @@ void TestTransmitterCommands::wrongSpeedFails()
     TResult r = Velmorctl({u"auto"_s, u"speed.trs"_s, u"--port"_s, sim.Path()});
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains(QLatin1String("The communication with transmitter was not correct")), qPrintable(r.Err));
+    QVERIFY2(r.Err.contains(QLatin1String("were garbled: the speed is probably wrong")), qPrintable(r.Err));
     r = Velmorctl({u"auto"_s, u"speed.trs"_s, u"--port"_s, sim.Path(), u"--baud"_s, u"9600"_s});
     QCOMPARE(r.Status, 0);
 }
