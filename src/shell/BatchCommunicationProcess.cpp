@@ -9,7 +9,11 @@
 #include "ShellDialogs.h"
 #include "TextTools.h"
 
+#include <QEventLoop>
 #include <QProgressBar>
+#include <QScopedValueRollback>
+
+#include <optional>
 
 namespace {
 
@@ -33,6 +37,8 @@ TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm) : F
 bool TBatchCommunicationProcess::Prepare(TTransmitterConfigurationState AKind)
 {
     TOutputCalibrationFormBase *calibrationForm = FMainForm->OutputCalibrationForm();
+    if (FOwnChain)
+        return true;
     switch (AKind) {
     case lcsLoadConfiguration:
         return FMainForm->CheckModified(cmsLoadFromTransmitter);
@@ -79,6 +85,8 @@ bool TBatchCommunicationProcess::ConfirmCalibration(const TCalibrationChange &AC
 
 TChecksumAnswer TBatchCommunicationProcess::AskForDefaults()
 {
+    if (FOwnChain)
+        return caCancel;
     if (Configuration->SuppressDefaultsConfirmation->IsSetYes())
         return caDefaults;
     switch (Dialogs().Confirm(MainForm_Fail, TShellDialogs::dbYesNoCancel)) {
@@ -116,7 +124,9 @@ void TBatchCommunicationProcess::Connect()
         bar->setValue(AValue);
         bar->show();
     });
-    QObject::connect(operations, &TTransmitterOperations::ConfigurationExchanged, mainForm, [refresh, mainForm] {
+    QObject::connect(operations, &TTransmitterOperations::ConfigurationExchanged, mainForm, [this, refresh, mainForm] {
+        if (FOwnChain)
+            return;
         // Both windows are refreshed, even when the first one fails.
         if (TChildForm *form = mainForm->ConfigurationForm())
             refresh([form] { form->UpdateContent(); })();
@@ -169,4 +179,35 @@ void TBatchCommunicationProcess::ShowEnd(TChainEnd AReason)
     }
     if (FOperations.Error())
         TApplication::ShowException(FOperations.Error());
+}
+
+bool TBatchCommunicationProcess::RunOwnChain(std::initializer_list<TTransmitterCommand> ACommands)
+{
+    if (FOperations.IsActive())
+        throw Exception(CompareForm_BusyStr);
+    QScopedValueRollback ownChain(FOwnChain, true);
+    QEventLoop loop;
+    QList<TTransmitterCommand> next(ACommands);
+    std::optional<TChainEnd> end;
+    // The next command is given once the one before has started, so that the
+    // chain takes them in turn.
+    QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &loop, [this, &next] {
+        if (!next.isEmpty())
+            FOperations.Give(next.takeFirst());
+    });
+    QObject::connect(&FOperations, &TTransmitterOperations::ChainEnded, &loop, [&loop, &end](TChainEnd AReason) {
+        end = AReason;
+        loop.quit();
+    });
+    // Giving the command checks its command, whose handler may start the
+    // chain (and show why the line did not open) before Start here.
+    FOperations.Give(next.takeFirst());
+    FOperations.Start();
+    if (FOperations.IsActive())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!end) // the chain never started; its handler has shown why
+        return false;
+    if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault()))
+        Dialogs().ShowError(MainForm_FinalFailStr);
+    return *end == ceCompleted && !ChecksumFault();
 }

@@ -6,7 +6,7 @@
 // The pictures of the command list, shared by the main window's tool bar and
 // the working windows' tool bars. Picture numbers run from 0 to 31; the greyed
 // form of a disabled command is QIcon's disabled mode.
-constexpr int ActionIconCount = 32;
+constexpr int ActionIconCount = 34;
 
 // The picture with the given number; raises Exception for a number outside 0..31.
 QIcon ActionIcon(int APictureNumber);
