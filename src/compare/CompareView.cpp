@@ -11,8 +11,15 @@
 
 void TCompareModel::SetHeadings(const QStringList &AHeadings)
 {
+    if (AHeadings.size() != FHeadings.size()) {
+        beginResetModel();
+        FHeadings = AHeadings;
+        endResetModel();
+        return;
+    }
     FHeadings = AHeadings;
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (!FHeadings.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void TCompareModel::SetRows(const QList<TCompareViewRow> &ARows)
