@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "ChildForm.h"
+#include "CompareForm.h"
 #include "Configuration.h"
 #include "MainForm.h"
 #include "MonitorForm.h"
@@ -333,6 +334,23 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         Timeline->selectRow(0); // its last upload
         Settle();
         S.Shoot(ALanguage, QStringLiteral("register_w.jpg"), &Register);
+    }
+
+    // The compare window: the filter and the conversion range changed on site.
+    {
+        TValueSet onSite;
+        {
+            TValueGuard guard(c);
+            Set(c.Gradient, QStringLiteral("5"));
+            Set(c.FilterBand, QStringLiteral("20"));
+            Set(c.OutputHighEq, QStringLiteral("1100"));
+            onSite = TValueSet::Take(c);
+        }
+        TCompareForm compare(csTransmitter, onSite, QString(), nullptr, nullptr, &M);
+        compare.resize(860, 540);
+        compare.show();
+        Settle();
+        S.ShootImage(ALanguage, QStringLiteral("compare_w.jpg"), WithTitleBar(compare));
     }
 
     // The main window at work: the configuration read, its value watched,
