@@ -24,7 +24,44 @@ std::unique_ptr<TConfiguration> SideOf(const TValueSet &AValues)
     return side;
 }
 
+QString Label(const QString &ACaption)
+{
+    return QString(ACaption).remove(QLatin1Char('&'));
+}
+
 } // namespace
+
+QString ParameterCaption(const TConfiguration &AConfiguration, const TParameter *AParameter)
+{
+    const TConfiguration &c = AConfiguration;
+    const QString colon = QStringLiteral(": ");
+    const QString blank = QStringLiteral(" ");
+    // A label that names its group's quantity only with the group's caption.
+    const std::pair<const TParameter *, QString> captions[] = {
+        {c.AnalogOutputConfiguration, Label(ConfigurationForm_AnalogOutputConfigurationGroupBox_Caption) + colon
+                                          + Label(ConfigurationForm_AnalogOutputConfigurationLabel_Caption)},
+        {c.AnalogInputConfiguration, Label(ConfigurationForm_AnalogInputConfigurationLabel_Caption)},
+        {c.AnalogInputMeasureUnit, Label(ConfigurationForm_MeasureUnitLabel_Caption)},
+        {c.InputCorrection, Label(ConfigurationForm_InputCorrectionLabel_Caption)},
+        {c.InputLowEq, Label(ConfigurationForm_RangeGroupBox_Caption) + colon
+                           + Label(ConfigurationForm_InputLowEqLabel_Caption)},
+        {c.InputHighEq, Label(ConfigurationForm_RangeGroupBox_Caption) + colon
+                            + Label(ConfigurationForm_InputHighEqLabel_Caption)},
+        {c.FilterDepth, Label(ConfigurationForm_FilterDepthLabel_Caption)},
+        {c.FilterBand, Label(ConfigurationForm_FilterBandLabel_Caption)},
+        {c.Gradient, Label(ConfigurationForm_GradientLabel_Caption)},
+        {c.OutputLowEq, Label(ConfigurationForm_OutputGroupBox_Caption) + blank
+                            + Label(ConfigurationForm_OutputLowEqLabel_Caption)},
+        {c.OutputHighEq, Label(ConfigurationForm_OutputGroupBox_Caption) + blank
+                             + Label(ConfigurationForm_OutputHighEqLabel_Caption)},
+        {c.PointPosition, Label(ConfigurationForm_PointPositionLabel_Caption)},
+        {c.OutputOnError, Label(ConfigurationForm_OutputOnErrorLabel_Caption)},
+    };
+    for (const auto &[parameter, caption] : captions)
+        if (parameter == AParameter)
+            return caption;
+    return AParameter->Name();
+}
 
 QString DisplayValue(const TConfiguration &ASide, qsizetype AnIndex)
 {
@@ -56,7 +93,7 @@ QList<TCompareViewRow> CompareViewRows(TConfiguration &AWork, const QList<TCompa
     for (const TCompareRow &row : ARows) {
         const qsizetype at = AWork.Parameters().indexOf(row.Parameter);
         TCompareViewRow shown;
-        shown.Name = row.Parameter->Name();
+        shown.Name = ParameterCaption(AWork, row.Parameter);
         shown.Values = {row.State == crUnreadable ? OperationsCompare_UnreadableStr : DisplayValue(*other, at),
                         DisplayValue(AWork, at), DisplayValue(*defaults, at)};
         shown.Differs = row.State == crDiffers;

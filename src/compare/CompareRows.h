@@ -5,6 +5,11 @@
 
 #include <QHash>
 
+// The parameter's name as the configuration window labels it, in the
+// selected language (its work-file name for a parameter the window does not
+// show).
+QString ParameterCaption(const TConfiguration &AConfiguration, const TParameter *AParameter);
+
 // A value as the configuration window shows it: a choice by its name, an
 // input quantity with the input's unit. ASide holds the side's values (its
 // unit and choices); AnIndex is the parameter's catalogue position.

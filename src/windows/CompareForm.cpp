@@ -145,7 +145,7 @@ QList<TParameter *> TCompareForm::Chosen() const
     const QStringList names = FView->Model().Checked();
     QList<TParameter *> chosen;
     for (const TCompareRow &row : FRows)
-        if (row.State == crDiffers && names.contains(row.Parameter->Name()))
+        if (row.State == crDiffers && names.contains(ParameterCaption(*Configuration, row.Parameter)))
             chosen.append(row.Parameter);
     return chosen;
 }
@@ -193,7 +193,7 @@ QString TCompareForm::Summary() const
         const auto result = FResults.constFind(row.Parameter);
         if (result == FResults.cend())
             continue;
-        const QString name = row.Parameter->Name();
+        const QString name = ParameterCaption(*Configuration, row.Parameter);
         (*result == wrWritten ? written : *result == wrUnverified ? unverified : notWritten) << name;
     }
     QStringList parts;

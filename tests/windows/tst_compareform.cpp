@@ -92,6 +92,11 @@ struct TFixture : TMainWindowFixture {
     }
 };
 
+QString Caption(const TParameter *AParameter)
+{
+    return ParameterCaption(*Configuration, AParameter);
+}
+
 } // namespace
 
 class TestCompareForm : public QObject {
@@ -123,20 +128,20 @@ private Q_SLOTS:
         const QMap<QString, QStringList> rows = TFixture::Rows(form);
         QStringList expected;
         for (TParameter *parameter : ComparedParameters(*Configuration))
-            expected << parameter->Name();
+            expected << Caption(parameter);
         QCOMPARE(rows.size(), expected.size());
         for (const QString &name : expected)
             QVERIFY2(rows.contains(name), qPrintable(name));
         // Hidden by the options: neither compared nor written.
-        QVERIFY(!rows.contains(Configuration->InputLowEq->Name()));
-        QCOMPARE(rows.value(Configuration->Gradient->Name()).mid(0, 4),
+        QVERIFY(!rows.contains(Caption(Configuration->InputLowEq)));
+        QCOMPARE(rows.value(Caption(Configuration->Gradient)).mid(0, 4),
                  (QStringList{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("differs")}));
-        QCOMPARE(rows.value(Configuration->FilterBand->Name()).at(3), QStringLiteral("differs"));
-        QCOMPARE(rows.value(Configuration->InputCorrection->Name()).at(3), QStringLiteral("differs"));
-        QCOMPARE(rows.value(Configuration->PointPosition->Name()).at(3), QString());
+        QCOMPARE(rows.value(Caption(Configuration->FilterBand)).at(3), QStringLiteral("differs"));
+        QCOMPARE(rows.value(Caption(Configuration->InputCorrection)).at(3), QStringLiteral("differs"));
+        QCOMPARE(rows.value(Caption(Configuration->PointPosition)).at(3), QString());
         // The input quantities carry the input's unit.
-        QVERIFY2(rows.value(Configuration->FilterBand->Name()).at(0).startsWith(QStringLiteral("20 ")),
-                 qPrintable(rows.value(Configuration->FilterBand->Name()).at(0)));
+        QVERIFY2(rows.value(Caption(Configuration->FilterBand)).at(0).startsWith(QStringLiteral("20 ")),
+                 qPrintable(rows.value(Caption(Configuration->FilterBand)).at(0)));
 
         QTableView *table = form->View().Table();
         QVERIFY(table->model()->rowCount() > 3);
@@ -154,7 +159,7 @@ private Q_SLOTS:
         TFixture f;
         TCompareForm *form = f.Compare();
         QVERIFY(form);
-        TFixture::Uncheck(form, Configuration->FilterBand->Name());
+        TFixture::Uncheck(form, Caption(Configuration->FilterBand));
 
         // What velmorctl download makes of the same work file, read now.
         const QString downloaded = f.Dir.filePath(QStringLiteral("download/plant.trs"));
@@ -184,10 +189,10 @@ private Q_SLOTS:
         QVERIFY(form->findChild<QLabel *>(QStringLiteral("AsFoundLabel"))->text().contains(copy));
 
         const QMap<QString, QStringList> rows = TFixture::Rows(form);
-        QCOMPARE(rows.value(Configuration->Gradient->Name()).at(4), CompareForm_TakenStr);
-        QCOMPARE(rows.value(Configuration->Gradient->Name()).at(3), QString()); // now equal
-        QCOMPARE(rows.value(Configuration->FilterBand->Name()).at(3), QStringLiteral("differs"));
-        QCOMPARE(rows.value(Configuration->FilterBand->Name()).at(4), QString());
+        QCOMPARE(rows.value(Caption(Configuration->Gradient)).at(4), CompareForm_TakenStr);
+        QCOMPARE(rows.value(Caption(Configuration->Gradient)).at(3), QString()); // now equal
+        QCOMPARE(rows.value(Caption(Configuration->FilterBand)).at(3), QStringLiteral("differs"));
+        QCOMPARE(rows.value(Caption(Configuration->FilterBand)).at(4), QString());
         QVERIFY(!Configuration->Modified());
     }
 
@@ -219,10 +224,10 @@ private Q_SLOTS:
         QVERIFY(form);
         TFixture::Click(form, "WriteSelectedButton");
         const QMap<QString, QStringList> rows = TFixture::Rows(form);
-        QCOMPARE(rows.value(Configuration->Gradient->Name()).at(4), gradResult);
-        QCOMPARE(rows.value(Configuration->InputCorrection->Name()).at(4), CompareForm_TakenStr);
-        QVERIFY2(form->Summary().contains(summary + Configuration->Gradient->Name()), qPrintable(form->Summary()));
-        QVERIFY(form->Summary().contains(Configuration->InputCorrection->Name()));
+        QCOMPARE(rows.value(Caption(Configuration->Gradient)).at(4), gradResult);
+        QCOMPARE(rows.value(Caption(Configuration->InputCorrection)).at(4), CompareForm_TakenStr);
+        QVERIFY2(form->Summary().contains(summary + Caption(Configuration->Gradient)), qPrintable(form->Summary()));
+        QVERIFY(form->Summary().contains(Caption(Configuration->InputCorrection)));
     }
 
     // A transmitter that does not answer: Download's error box, no window,
@@ -274,7 +279,7 @@ private Q_SLOTS:
         TFixture f;
         TCompareForm *form = f.Compare();
         QVERIFY(form);
-        TFixture::Uncheck(form, Configuration->InputCorrection->Name());
+        TFixture::Uncheck(form, Caption(Configuration->InputCorrection));
         const qsizetype before = f.Simulator.Requests().size();
         TFixture::Click(form, "TakeButton");
         QCOMPARE(Configuration->Gradient->Value(), QStringLiteral("5"));
@@ -282,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(Configuration->InputCorrection->Value(), QStringLiteral("-2"));
         QVERIFY(Configuration->Modified());
         QVERIFY(f.RequestsFrom(before).isEmpty());
-        QCOMPARE(TFixture::Rows(form).value(Configuration->Gradient->Name()).at(3), QString());
+        QCOMPARE(TFixture::Rows(form).value(Caption(Configuration->Gradient)).at(3), QString());
     }
 
     // Compare with File: offline, Take copies; a file that is no work file
@@ -313,8 +318,8 @@ private Q_SLOTS:
         QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("WriteSelectedButton"))->isVisibleTo(form));
         QCOMPARE(form->View().Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  OperationsCompare_OtherFileStr);
-        QCOMPARE(TFixture::Rows(form).value(Configuration->Gradient->Name()).at(3), QStringLiteral("differs"));
-        TFixture::Uncheck(form, Configuration->Gradient->Name());
+        QCOMPARE(TFixture::Rows(form).value(Caption(Configuration->Gradient)).at(3), QStringLiteral("differs"));
+        TFixture::Uncheck(form, Caption(Configuration->Gradient));
         TFixture::Click(form, "TakeButton");
         QCOMPARE(Configuration->FilterDepth->Value(), QStringLiteral("12"));
         QCOMPARE(Configuration->Gradient->Value(), QStringLiteral("0"));
