@@ -9,7 +9,7 @@ bool InInputUnit(const TConfiguration &AConfiguration, const TParameter *AParame
 {
     for (const TNumberParameter *parameter :
          {AConfiguration.InputLowEq, AConfiguration.InputHighEq, AConfiguration.InputCorrection,
-          AConfiguration.FilterBand, AConfiguration.OutputLowEq, AConfiguration.OutputHighEq})
+          AConfiguration.FilterBand, AConfiguration.Gradient, AConfiguration.OutputLowEq, AConfiguration.OutputHighEq})
         if (parameter == AParameter)
             return true;
     return false;

@@ -97,17 +97,13 @@ TCompareForm::TCompareForm(TCompareSource ASource, const TValueSet &AnOther, con
 
     UpdateResources();
     FView->FitColumns();
-    resize(780, 520);
+    resize(920, 520);
 }
 
 void TCompareForm::UpdateResources()
 {
     setWindowTitle(CompareForm_Caption);
     setAccessibleName(CompareForm_Caption);
-    FHeading->setText(FSource == csTransmitter
-                          ? FormatText(CompareForm_TransmitterHeading, {ShownFileName(Configuration->FileName())})
-                          : FormatText(CompareForm_FileHeading, {ShownFileName(FOtherFileName),
-                                                                 ShownFileName(Configuration->FileName())}));
     FView->SetTexts(CompareForm_OnlyDifferences_Caption, CompareForm_Table_Caption);
     FView->Model().SetHeadings({OperationsCompare_ParameterStr,
                                 FSource == csTransmitter ? OperationsCompare_TransmitterStr
@@ -133,6 +129,11 @@ void TCompareForm::Refresh()
 {
     if (FWriting)
         return;
+    // The work file may have been saved under another name meanwhile.
+    FHeading->setText(FSource == csTransmitter
+                          ? FormatText(CompareForm_TransmitterHeading, {ShownFileName(Configuration->FileName())})
+                          : FormatText(CompareForm_FileHeading, {ShownFileName(FOtherFileName),
+                                                                 ShownFileName(Configuration->FileName())}));
     FRows = CompareRows(*Configuration, FOther);
     QHash<const TParameter *, TCompareResult> results;
     for (auto result = FResults.cbegin(); result != FResults.cend(); ++result)

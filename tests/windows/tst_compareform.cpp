@@ -135,7 +135,7 @@ private Q_SLOTS:
         // Hidden by the options: neither compared nor written.
         QVERIFY(!rows.contains(Caption(Configuration->InputLowEq)));
         QCOMPARE(rows.value(Caption(Configuration->Gradient)).mid(0, 4),
-                 (QStringList{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("differs")}));
+                 (QStringList{QStringLiteral("5 °C"), QStringLiteral("1 °C"), QStringLiteral("0 °C"), QStringLiteral("differs")}));
         QCOMPARE(rows.value(Caption(Configuration->FilterBand)).at(3), QStringLiteral("differs"));
         QCOMPARE(rows.value(Caption(Configuration->InputCorrection)).at(3), QStringLiteral("differs"));
         QCOMPARE(rows.value(Caption(Configuration->PointPosition)).at(3), QString());

@@ -347,7 +347,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
             onSite = TValueSet::Take(c);
         }
         TCompareForm compare(csTransmitter, onSite, QString(), nullptr, nullptr, &M);
-        compare.resize(860, 540);
+        compare.resize(920, 500);
         compare.show();
         Settle();
         S.ShootImage(ALanguage, QStringLiteral("compare_w.jpg"), WithTitleBar(compare));
