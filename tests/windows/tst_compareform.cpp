@@ -105,6 +105,7 @@ class TestCompareForm : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        SelectLanguage(QStringLiteral("english")); // for the texts of the data tables
         // The as-found copy falls back to a data folder of the test's own.
         static QTemporaryDir data;
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
