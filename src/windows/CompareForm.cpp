@@ -92,6 +92,14 @@ TCompareForm::TCompareForm(TCompareSource ASource, const TValueSet &AnOther, con
     connect(FTakeButton, &QPushButton::clicked, this, &TCompareForm::TakeSelected);
     connect(FHelpButton, &QPushButton::clicked, this, &TCompareForm::HelpRequested);
     connect(FCloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // Write and Take act on the checked rows: without one they have nothing to do.
+    const auto updateButtons = [this] {
+        const bool anyChecked = !FView->Model().Checked().isEmpty();
+        FWriteButton->setEnabled(anyChecked);
+        FTakeButton->setEnabled(anyChecked);
+    };
+    connect(&FView->Model(), &QAbstractItemModel::modelReset, this, updateButtons);
+    connect(&FView->Model(), &QAbstractItemModel::dataChanged, this, updateButtons);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &TCompareForm::HelpRequested);
 

@@ -150,6 +150,15 @@ private Q_SLOTS:
         QCOMPARE(table->model()->rowCount(), 3);
         form->View().OnlyDifferences()->setChecked(false);
         QCOMPARE(table->model()->rowCount(), int(expected.size()));
+
+        // With nothing checked, there is nothing to write or take.
+        auto *write = form->findChild<QPushButton *>(QStringLiteral("WriteSelectedButton"));
+        QVERIFY(write->isEnabled());
+        for (const QString &name : {Caption(Configuration->Gradient), Caption(Configuration->FilterBand),
+                                    Caption(Configuration->InputCorrection)})
+            TFixture::Uncheck(form, name);
+        QVERIFY(!write->isEnabled());
+        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("TakeButton"))->isEnabled());
     }
 
     // Write Selected: the as-found copy (what velmorctl download makes of
