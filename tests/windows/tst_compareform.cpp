@@ -206,6 +206,47 @@ private Q_SLOTS:
         QVERIFY(!Configuration->Modified());
     }
 
+    // A work file never saved has no folder: the copy goes to the data folder.
+    void asFoundCopyOfAnUnsavedWorkFile()
+    {
+        TFixture f;
+        Configuration->NewFile();
+        TCompareForm *form = f.Compare();
+        QVERIFY(form);
+        TFixture::Click(form, "WriteSelectedButton");
+        QVERIFY2(f.Dialogs.Errors.isEmpty(), qPrintable(f.Dialogs.Errors.join(u'\n')));
+        const QString folder = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("velmor/as-found"));
+        QCOMPARE(QFileInfo(form->AsFoundFile()).absolutePath(), folder);
+        QVERIFY(QFileInfo(form->AsFoundFile()).fileName().startsWith(QStringLiteral("transmitter-")));
+        QVERIFY(QFile::exists(form->AsFoundFile()));
+    }
+
+    // The window in each language: its headings and the parameters as the
+    // configuration window labels them.
+    void texts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("gradient");
+        QTest::newRow("english") << QStringLiteral("english") << QStringLiteral("Transmitter")
+                                 << QStringLiteral("Filter Gradient");
+        QTest::newRow("bulgarian") << QStringLiteral("bulgarian") << QStringLiteral("Преобразувател")
+                                   << QStringLiteral("Градиент на филтъра");
+    }
+    void texts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, heading);
+        QFETCH(QString, gradient);
+        TFixture f;
+        Configuration->Language->SetValue(language);
+        f.Form->UpdateLanguage();
+        TCompareForm *form = f.Compare();
+        QVERIFY(form);
+        QCOMPARE(form->View().Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), heading);
+        QVERIFY(TFixture::Rows(form).contains(gradient));
+    }
+
     // The read-back tells per row what the transmitter holds; a refused
     // value is never reported as written.
     void readBackClassification_data()
