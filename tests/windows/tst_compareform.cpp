@@ -111,6 +111,9 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     }
 
+    // A test in another language leaves English behind for the next data table.
+    void cleanup() { SelectLanguage(QStringLiteral("english")); }
+
     // The rows: one per parameter the options show, the differences marked,
     // the work configuration untouched and nothing asked.
     void compareRows()
