@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QHeaderView>
-#include <QPalette>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>

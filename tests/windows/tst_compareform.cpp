@@ -284,16 +284,31 @@ private Q_SLOTS:
         QVERIFY(form->Summary().contains(Caption(Configuration->InputCorrection)));
     }
 
-    // A transmitter that does not answer: Download's error box, no window,
-    // no copy, nothing written, the work configuration as it was.
+    // A transmitter that does not answer: Download's error box; one that
+    // reports corrupted parameters: that, and the factory settings are not
+    // written unasked. No window, no copy, nothing written, the work
+    // configuration as it was.
+    void readFailureWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("simulatorCommand");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no answer") << QByteArray("silent always") << QString();
+        QTest::newRow("corrupted parameters") << QByteArray("checksum on") << MainForm_FinalFailStr;
+    }
     void readFailureWritesNothing()
     {
+        QFETCH(QByteArray, simulatorCommand);
+        QFETCH(QString, error);
         TFixture f;
-        f.Command("silent always");
+        f.Command(simulatorCommand);
         TCompareForm *form = f.Compare();
         QVERIFY(!form);
         QCOMPARE(f.Dialogs.Errors.size(), 1);
-        QCOMPARE(f.Dialogs.ErrorButtons, QList<TShellDialogs::TErrorButton>{TShellDialogs::ebCancel});
+        if (error.isEmpty()) // Download's box, with its single Cancel button
+            QCOMPARE(f.Dialogs.ErrorButtons, QList<TShellDialogs::TErrorButton>{TShellDialogs::ebCancel});
+        else
+            QCOMPARE(f.Dialogs.Errors.first(), error);
+        QVERIFY(f.Dialogs.Questions.isEmpty());
         QVERIFY(f.AsFoundCopies().isEmpty());
         for (const QString &request : f.RequestsFrom(0))
             QVERIFY2(!request.contains(u' '), qPrintable(request));
