@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 #include <optional>
 
@@ -191,21 +192,25 @@ bool TBatchCommunicationProcess::RunOwnChain(std::initializer_list<TTransmitterC
     std::optional<TChainEnd> end;
     // The next command is given once the one before has started, so that the
     // chain takes them in turn.
-    QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &loop, [this, &next] {
+    // Given without a command's check mark: this chain is none of them, and
+    // their handlers are not to start it.
+    const auto give = [this](TTransmitterCommand ACommand) {
+        const QSignalBlocker blocker(&FOperations);
+        FOperations.Give(ACommand);
+    };
+    QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &loop, [&next, &give] {
         if (!next.isEmpty())
-            FOperations.Give(next.takeFirst());
+            give(next.takeFirst());
     });
     QObject::connect(&FOperations, &TTransmitterOperations::ChainEnded, &loop, [&loop, &end](TChainEnd AReason) {
         end = AReason;
         loop.quit();
     });
-    // Giving the command checks its command, whose handler may start the
-    // chain (and show why the line did not open) before Start here.
-    FOperations.Give(next.takeFirst());
+    give(next.takeFirst());
     FOperations.Start();
     if (FOperations.IsActive())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!end) // the chain never started; its handler has shown why
+    if (!end) // nothing started
         return false;
     if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault()))
         Dialogs().ShowError(MainForm_FinalFailStr);

@@ -180,9 +180,13 @@ void TCompareForm::WriteSelected()
     FAsFound->setText(asFound);
     FAsFound->show();
     QList<TWriteRow> written;
-    {
+    try {
         QScopedValueRollback writing(FWriting, true);
         written = ::WriteSelected(*Configuration, *FOperations, FRun, chosen, FOther);
+    } catch (const Exception &E) { // the line did not open: nothing is known of what the transmitter took
+        Dialogs().ShowError(E.Message());
+        for (TParameter *parameter : chosen)
+            written.append({parameter, parameter->Value(), std::nullopt, wrUnverified});
     }
     emit StatusText(asFound);
     FResults.clear();

@@ -316,6 +316,28 @@ private Q_SLOTS:
         QVERIFY(!Configuration->Modified());
     }
 
+    // A line that does not open: one error box, for the read no window, for
+    // Write Selected every chosen setting "not verified".
+    void lineThatDoesNotOpen()
+    {
+        TFixture f;
+        const QString missing = f.Dir.filePath(QStringLiteral("no-such-port"));
+        Configuration->ComPort->SetValue(missing);
+        QVERIFY(!f.Compare());
+        QCOMPARE(f.Dialogs.Errors.size(), 1);
+        QVERIFY2(f.Dialogs.Errors.first().contains(missing), qPrintable(f.Dialogs.Errors.first()));
+        QVERIFY(!f.Form->Command(ciLoadFromTransmitter)->isChecked());
+
+        Configuration->ComPort->SetValue(f.Simulator.Path());
+        TCompareForm *form = f.Compare();
+        QVERIFY(form);
+        Configuration->ComPort->SetValue(missing);
+        TFixture::Click(form, "WriteSelectedButton");
+        QCOMPARE(f.Dialogs.Errors.size(), 2);
+        QCOMPARE(TFixture::Rows(form).value(Caption(Configuration->Gradient)).at(4), CompareForm_UnverifiedStr);
+        QVERIFY2(form->Summary().startsWith(QStringLiteral("Not verified")), qPrintable(form->Summary()));
+    }
+
     // No as-found copy, no write: neither beside the work file nor in the
     // data folder can one be made.
     void unwritableBackupFolderWritesNothing()
