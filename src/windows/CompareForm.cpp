@@ -102,6 +102,8 @@ TCompareForm::TCompareForm(TCompareSource ASource, const TValueSet &AnOther, con
     connect(&FView->Model(), &QAbstractItemModel::dataChanged, this, updateButtons);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &TCompareForm::HelpRequested);
+    auto *escape = new QShortcut(QKeySequence::Cancel, this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     UpdateResources();
     FView->FitColumns();
