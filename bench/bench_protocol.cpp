@@ -12,11 +12,20 @@
 // The last row of each speed polls through the operations core, as the
 // program and velmorctl do (a queued step between readings, one process per
 // chain); its minimum is the direct polling's, plus the new process's probe.
+//
+// "compare, write two" is the compare window's Write Selected on a fresh
+// transmitter with two settings changed: the comparison's read, then the two
+// settings written and read back, three chains on the operations core. Its
+// bytes are the simulator's log replayed on a transmitter of our own (each
+// request with the answer it got), and every chain opens the line anew: its
+// power-up time and its probe count once per chain.
 
 #include "ComPort.h"
 #include "CommunicationProcess.h"
 #include "Configuration.h"
+#include "ConfigurationCompare.h"
 #include "Resources.h"
+#include "SimulatedTransmitter.h"
 #include "SimulatorProcess.h"
 #include "TransmitterOperations.h"
 
@@ -50,6 +59,60 @@ void Report(const char *AName, int ABaud, const TRun &ARun, int ATimes)
     if (ATimes > 1)
         std::printf("  %6.2f polls/s (line: %.2f)", ATimes * 1000.0 / measured, ATimes * 1000.0 / minimum);
     std::printf("%s\n", ARun.Ok ? "" : "  FAILED");
+}
+
+// The transmitter's configuration read for a comparison, then two settings
+// that differ written and read back, as the compare window does.
+TRun CompareAndWriteTwo(TSimulatorProcess &ASim, TComPort &APort)
+{
+    const QList<QByteArray> changedOnSite{"grad 5", "f.b 20"};
+    TRun run;
+    for (const QByteArray &change : changedOnSite)
+        run.Ok = run.Ok && ASim.Command("set " + change) == "ok";
+    const qsizetype logged = ASim.Requests().size();
+
+    TTransmitterOperations operations;
+    operations.Connection().SetLine(&APort);
+    operations.Connection().SetOpener([](TSerialLine &ALine) { ALine.SetConnected(true); });
+    QEventLoop chain;
+    TChainEnd end = ceCompleted;
+    int chains = 0;
+    QObject::connect(&operations, &TTransmitterOperations::ChainEnded, &chain, [&](TChainEnd AReason) {
+        end = AReason;
+        chain.quit();
+    });
+    const TChainRunner runChain = [&](std::initializer_list<TTransmitterCommand> ACommands) {
+        ++chains;
+        operations.Give(*ACommands.begin());
+        operations.Start();
+        if (operations.IsActive())
+            chain.exec();
+        return end == ceCompleted;
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<TValueSet> snapshot = ReadTransmitterSnapshot(*Configuration, runChain);
+    QList<TWriteRow> written;
+    if (snapshot)
+        written = WriteSelected(*Configuration, operations, runChain,
+                                {Configuration->Gradient, Configuration->FilterBand}, *snapshot);
+    run.ElapsedNs = timer.nsecsElapsed();
+    operations.Connection().SetLine(nullptr);
+    run.Ok = run.Ok && snapshot && written.size() == 2
+             && std::all_of(written.begin(), written.end(), [](const TWriteRow &ARow) { return ARow.Result == wrWritten; });
+
+    SimulatedTransmitter replay;
+    for (const QByteArray &change : changedOnSite)
+        replay.Answer(change);
+    const QString probe = QStringLiteral("нещо грешно");
+    for (const QString &request : ASim.Requests().mid(logged)) {
+        run.Bytes += request.size() + 2 + replay.Answer(request.toUtf8()).size() + 2;
+        if (request != probe)
+            ++run.Requests;
+    }
+    run.PowerUpMs = chains * qint64(PowerUpMs);
+    return run;
 }
 
 } // namespace
@@ -136,6 +199,7 @@ int main(int argc, char *argv[])
         chained.Ok = readings == polls && operations.FailureMessage().isEmpty();
         Report("process value (core)", baud, chained, polls);
         operations.Connection().SetLine(nullptr);
+        Report("compare, write two", baud, CompareAndWriteTwo(sim, port), 1);
     }
     return 0;
 }

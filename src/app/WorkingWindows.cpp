@@ -1,5 +1,6 @@
 #include "WorkingWindows.h"
 
+#include "CompareWindow.h"
 #include "ConfigurationForm.h"
 #include "FindTransmitterWindow.h"
 #include "HelpResource.h"
@@ -23,6 +24,7 @@ void RegisterWorkingWindows(TMainForm &AMainForm)
     AMainForm.SetChildFormFactory(cfOptions, [](const TShellContext &AContext) { return new TOptionsForm(AContext); });
     AMainForm.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
     RegisterFindTransmitter(AMainForm);
+    RegisterCompareWindow(AMainForm);
 
     // The help: its documents follow the language, its server runs from now
     // to the end of the main window, the window (with the embedded browser)

@@ -45,7 +45,10 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     // the device register
     "/register.html", "/images/content/register_w.jpg",
     // Find Transmitter
-    "/find-transmitter.html", "/images/content/find_w.jpg", "/images/content/icon_find.jpg"};
+    "/find-transmitter.html", "/images/content/find_w.jpg", "/images/content/icon_find.jpg",
+    // the compare window
+    "/compare.html", "/images/content/compare_w.jpg", "/images/content/icon_compare.jpg",
+    "/images/content/icon_comparefile.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

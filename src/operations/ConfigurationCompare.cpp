@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -131,6 +132,12 @@ QString AsFoundFolderBeside(const QString &AWorkFileName)
     if (AWorkFileName.isEmpty())
         return QString();
     return QFileInfo(AWorkFileName).absoluteDir().filePath(QStringLiteral("as-found"));
+}
+
+QString AsFoundDataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("velmor/as-found"));
 }
 
 QString SaveAsFoundCopy(TConfiguration &AConfiguration, const TValueSet &ASnapshot, const QStringList &AFolders,

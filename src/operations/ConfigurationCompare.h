@@ -78,6 +78,10 @@ QString AsFoundFileName(const QString &AFolder, const QString &AWorkFileName, co
 // folder.
 QString AsFoundFolderBeside(const QString &AWorkFileName);
 
+// The as-found folder in the program's data folder, where the copy goes
+// when the work file's folder takes none; empty when there is no data folder.
+QString AsFoundDataFolder();
+
 // Saves ASnapshot as a complete work file (what a download into the work
 // file would write) into the first of AFolders where that succeeds, and
 // returns its name. Raises when none takes it: nothing must be written to

@@ -9,7 +9,12 @@
 #include "ShellDialogs.h"
 #include "TextTools.h"
 
+#include <QEventLoop>
 #include <QProgressBar>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 
@@ -34,6 +39,8 @@ TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm)
 bool TBatchCommunicationProcess::Prepare(TTransmitterConfigurationState AKind)
 {
     TOutputCalibrationFormBase *calibrationForm = FMainForm->OutputCalibrationForm();
+    if (FOwnChain)
+        return true;
     switch (AKind) {
     case lcsLoadConfiguration:
         return FMainForm->CheckModified(cmsLoadFromTransmitter);
@@ -80,6 +87,8 @@ bool TBatchCommunicationProcess::ConfirmCalibration(const TCalibrationChange &AC
 
 TChecksumAnswer TBatchCommunicationProcess::AskForDefaults()
 {
+    if (FOwnChain)
+        return caCancel;
     if (Configuration->SuppressDefaultsConfirmation->IsSetYes())
         return caDefaults;
     switch (Dialogs().Confirm(MainForm_Fail, TShellDialogs::dbYesNoCancel)) {
@@ -117,7 +126,9 @@ void TBatchCommunicationProcess::Connect()
         bar->setValue(AValue);
         bar->show();
     });
-    QObject::connect(operations, &TTransmitterOperations::ConfigurationExchanged, mainForm, [refresh, mainForm] {
+    QObject::connect(operations, &TTransmitterOperations::ConfigurationExchanged, mainForm, [this, refresh, mainForm] {
+        if (FOwnChain)
+            return;
         // Both windows are refreshed, even when the first one fails.
         if (TChildForm *form = mainForm->ConfigurationForm())
             refresh([form] { form->UpdateContent(); })();
@@ -168,4 +179,39 @@ void TBatchCommunicationProcess::ShowEnd(TChainEnd AReason)
     }
     if (FOperations.Error())
         TApplication::ShowException(FOperations.Error());
+}
+
+bool TBatchCommunicationProcess::RunOwnChain(std::initializer_list<TTransmitterCommand> ACommands)
+{
+    if (FOperations.IsActive())
+        throw Exception(CompareForm_BusyStr);
+    QScopedValueRollback ownChain(FOwnChain, true);
+    QEventLoop loop;
+    QList<TTransmitterCommand> next(ACommands);
+    std::optional<TChainEnd> end;
+    // The next command is given once the one before has started, so that the
+    // chain takes them in turn.
+    // Given without a command's check mark: this chain is none of them, and
+    // their handlers are not to start it.
+    const auto give = [this](TTransmitterCommand ACommand) {
+        const QSignalBlocker blocker(&FOperations);
+        FOperations.Give(ACommand);
+    };
+    QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &loop, [&next, &give] {
+        if (!next.isEmpty())
+            give(next.takeFirst());
+    });
+    QObject::connect(&FOperations, &TTransmitterOperations::ChainEnded, &loop, [&loop, &end](TChainEnd AReason) {
+        end = AReason;
+        loop.quit();
+    });
+    give(next.takeFirst());
+    FOperations.Start();
+    if (FOperations.IsActive())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!end) // nothing started
+        return false;
+    if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault()))
+        Dialogs().ShowError(MainForm_FinalFailStr);
+    return *end == ceCompleted && !ChecksumFault();
 }

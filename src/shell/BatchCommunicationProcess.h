@@ -32,6 +32,18 @@ public:
     void SetTransmitterAutoMode() { FOperations.Give(tcAutoMode); }
     void PV() { FOperations.Give(tcPV); }
 
+    // Runs the commands as one chain of their own and returns once it has
+    // ended: a comparison's read or write, whose steps follow one another.
+    // Meanwhile the person's input waits, so no other command can join or
+    // start in between; the read asks nothing about unsaved changes (the
+    // caller keeps the work configuration's values), the working windows are
+    // not refreshed with what the chain exchanges, and corrupted parameters
+    // are reported, never repaired by writing the factory settings. True when
+    // the chain completed and the transmitter reports no corrupted
+    // parameters; a failure has been shown as any chain's is. Raises when a
+    // chain runs already or the line cannot be opened.
+    bool RunOwnChain(std::initializer_list<TTransmitterCommand> ACommands);
+
     bool IsActive() const { return FOperations.IsActive(); }
     bool IsPolling() const { return FOperations.IsPolling(); }
     void Start() { FOperations.Start(); }
@@ -47,4 +59,5 @@ private:
     TTransmitterOperations FOperations;
     // Connected before the window's own handlers, while the failed process exists.
     TFailureDiagnosis FDiagnosis;
+    bool FOwnChain = false;
 };

@@ -40,6 +40,9 @@ const TCommandRow CommandRows[] = {
     VELMOR_COMMAND(LoadTransmitterDefaults, "Communication", 7, nullptr, true, true),
     VELMOR_COMMAND(LoadFromTransmitter, "Communication", 12, nullptr, true, true),
     VELMOR_COMMAND(SaveToTransmitter, "Communication", 23, nullptr, true, true),
+    // Comparing reads without writing: not a queued Communication command.
+    VELMOR_COMMAND(CompareWithTransmitter, "Configuration", 33, "Ctrl+Shift+D", true, false),
+    VELMOR_COMMAND(CompareWithFile, "Configuration", 34, nullptr, true, false),
     VELMOR_COMMAND(LoadOutputCalibrationFromTransmitter, "Communication", 11, nullptr, false, true),
     VELMOR_COMMAND(OutputCalibrate, "Communication", 3, nullptr, false, true),
     VELMOR_COMMAND(OutputSet, "Communication", 24, nullptr, true, true),

@@ -12,6 +12,7 @@ class QWidget;
 enum TCommandId {
     ciNewFile, ciOpenFile, ciSaveToFile, ciSaveAs, ciSaveCopy,
     ciLoadTransmitterDefaults, ciLoadFromTransmitter, ciSaveToTransmitter,
+    ciCompareWithTransmitter, ciCompareWithFile,
     ciLoadOutputCalibrationFromTransmitter, ciOutputCalibrate, ciOutputSet, ciAutoMode, ciPV,
     ciSaveAnalogOutputMin, ciSaveAnalogOutputMax, ciFindTransmitter,
     ciOutputBurstMode, ciCalibrateFormUpdate, ciConfigurationFormUpdate, ciHelpFormUpdate,

@@ -153,6 +153,8 @@ void TMainForm::TPrivate::CreateMenus()
     ConfigurationMenu = Bar->addMenu(QString());
     ConfigurationMenu->addActions({Command(ciLoadFromTransmitter), Command(ciSaveToTransmitter)});
     ConfigurationMenu->addSeparator();
+    ConfigurationMenu->addActions({Command(ciCompareWithTransmitter), Command(ciCompareWithFile)});
+    ConfigurationMenu->addSeparator();
     // Manual (burst) mode is also here, where the keyboard reaches it.
     ConfigurationMenu->addActions({Command(ciAutoMode), Command(ciOutputSet), Command(ciOutputBurstMode),
                                    Command(ciOutputCalibrate), Command(ciLoadOutputCalibrationFromTransmitter)});

@@ -110,7 +110,7 @@ void TConfigurationForm::CreateControls()
     FContent = NewFormContent("ConfigurationFormContent", FormStyle);
     ToolBar = NewToolBar(FContent);
     AddActions(ToolBar, {FContext.Command(ciConfigurationFormUpdate), nullptr, FContext.Command(ciLoadFromTransmitter),
-                         FContext.Command(ciSaveToTransmitter), nullptr, FContext.Command(ciSaveToFile), nullptr,
+                         FContext.Command(ciSaveToTransmitter), FContext.Command(ciCompareWithTransmitter), nullptr, FContext.Command(ciSaveToFile), nullptr,
                          FContext.Command(ciHelpConfiguration), nullptr, FContext.Command(ciFormExit)});
 
     AnalogOutputConfigurationGroupBox = NewGroup("AnalogOutputConfigurationGroupBox", FContent);

@@ -143,7 +143,7 @@ private slots:
         for (QAction *Action : All)
             if (!Action->objectName().isEmpty())
                 Names.append(Action->objectName());
-        QCOMPARE(Names.size(), 34);
+        QCOMPARE(Names.size(), 36);
         QCOMPARE(FForm->Actions(QStringLiteral("Communication")).size(), 10);
         QCOMPARE(FForm->Actions(QStringLiteral("File")).size(), 5);
         QCOMPARE(FForm->Actions(QStringLiteral("Windows")).size(), 8);
@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(FForm->Command(ciPV)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
         QCOMPARE(FForm->Command(ciApplicationExit)->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
         QCOMPARE(FForm->Command(ciFormExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F4")));
+        // Comparing reads without queueing: not a Communication command, and
+        // its shortcut is no other command's.
+        QCOMPARE(FForm->Actions(QStringLiteral("Configuration")),
+                 (QList<QAction *>{FForm->Command(ciCompareWithTransmitter), FForm->Command(ciCompareWithFile),
+                                   FForm->Command(ciConfigurationFormUpdate)}));
+        QVERIFY(!FForm->Command(ciCompareWithTransmitter)->isCheckable());
+        QCOMPARE(FForm->Command(ciCompareWithTransmitter)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+        for (QAction *Action : All)
+            QVERIFY2(Action == FForm->Command(ciCompareWithTransmitter)
+                         || Action->shortcut() != FForm->Command(ciCompareWithTransmitter)->shortcut(),
+                     qPrintable(Action->objectName()));
         // Manual (burst) mode is in the Configuration menu, in keyboard reach.
         QVERIFY(FForm->Command(ciOutputBurstMode)->associatedObjects().size() > 1);
         // Find Transmitter: the main window's, in the Configuration menu, on the

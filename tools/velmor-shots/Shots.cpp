@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "ChildForm.h"
+#include "CompareForm.h"
 #include "Configuration.h"
 #include "FindTransmitterForm.h"
 #include "MainForm.h"
@@ -368,6 +369,21 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
             Settle();
         Settle();
         S.Shoot(ALanguage, QStringLiteral("find_w.jpg"), &Find);
+    // The compare window: the filter and the conversion range changed on site.
+    {
+        TValueSet onSite;
+        {
+            TValueGuard guard(c);
+            Set(c.Gradient, QStringLiteral("5"));
+            Set(c.FilterBand, QStringLiteral("20"));
+            Set(c.OutputHighEq, QStringLiteral("1100"));
+            onSite = TValueSet::Take(c);
+        }
+        TCompareForm compare(csTransmitter, onSite, QString(), nullptr, nullptr, &M);
+        compare.resize(920, 500);
+        compare.show();
+        Settle();
+        S.ShootImage(ALanguage, QStringLiteral("compare_w.jpg"), WithTitleBar(compare));
     }
 
     // The main window at work: the configuration read, its value watched,

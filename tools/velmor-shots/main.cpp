@@ -137,7 +137,7 @@ const TIconName IconNames[] = {
     {"open", 15},       {"opt", 16},        {"port", 17},       {"pv", 18},         {"refresh", 19},
     {"save", 20},       {"saveas", 21},     {"savecopy", 22},   {"upl", 23},        {"sout", 24},
     {"tile", 25},       {"about", 26},      {"refreshall", 27}, {"back", 28},       {"forward", 29},
-    {"browser", 30},    {"restore", 31},    {"find", 32},
+    {"browser", 30},    {"restore", 31},    {"find", 32},    {"compare", 33},    {"comparefile", 34},
 };
 
 void WriteIcons(TPictureWriter &AWriter)

@@ -226,6 +226,8 @@ QByteArray SimulatedTransmitter::Answer(const QByteArray &ARequest)
 
     if (symbol == ProcessValueSymbol)
         return write ? InvalidCommand : prefix + ProcessValueText();
+    if (write && FRefused.contains(symbol))
+        return InvalidValue;
     if (symbol == ErrorSymbol)
         return ErrorAnswer(write, value);
 
@@ -253,6 +255,13 @@ QByteArray SimulatedTransmitter::Answer(const QByteArray &ARequest)
         return prefix + FormatNumber(symbol);
     }
     return InvalidCommand;
+}
+
+void SimulatedTransmitter::SetRefused(const QByteArray &ASymbol, bool AOn)
+{
+    FRefused.removeAll(ASymbol);
+    if (AOn)
+        FRefused.append(ASymbol);
 }
 
 QByteArray SimulatedTransmitter::ErrorAnswer(bool AWrite, const QByteArray &AValue)

@@ -44,6 +44,10 @@ public:
     void SetSensorFault(SensorFault AFault) { FSensorFault = AFault; }
     SensorFault CurrentSensorFault() const { return FSensorFault; }
 
+    // While on, every write to ASymbol is answered as a refused value, as a
+    // device does with a setting locked or out of its own range.
+    void SetRefused(const QByteArray &ASymbol, bool AOn);
+
     // The next ANumber process-value reads answer "init".
     void SetInitReads(int ANumber) { FInitReadsLeft = ANumber; }
 
@@ -76,6 +80,7 @@ private:
 
     QList<QByteArray> FChoices; // current value of each choice setting, by table position
     QList<double> FNumbers;     // current value of each number setting, by table position
+    QList<QByteArray> FRefused; // symbols whose writes are refused
     bool FChecksumError = false;
     SensorFault FSensorFault = SensorFault::None;
     int FInitReads;

@@ -75,6 +75,23 @@ const CommandEntry Commands[] = {
          b.SetNoSymbol(symbol, Count(a[1]));
          return CommandEffect::None;
      }},
+    {"set", "SYMBOL VALUE", "change a setting as a write over the line would, without logging it", 2, 2,
+     [](const QStringList &a, SimulatedTransmitter &t, LineBehaviour &) {
+         const QByteArray request = a[0].toLatin1() + ' ' + a[1].toLatin1();
+         const QByteArray answer = t.Answer(request);
+         if (answer == SimulatedTransmitter::InvalidValue || answer == SimulatedTransmitter::InvalidCommand)
+             throw ESimulator(QStringLiteral("set: the device answers '%1' to '%2'")
+                                  .arg(QString::fromLatin1(answer), QString::fromLatin1(request)));
+         return CommandEffect::None;
+     }},
+    {"refuse", "SYMBOL on|off", "answer every write to SYMBOL as a refused value", 2, 2,
+     [](const QStringList &a, SimulatedTransmitter &t, LineBehaviour &) {
+         const QByteArray symbol = a[0].toLatin1();
+         if (!SimulatedTransmitter::Symbols().contains(symbol))
+             throw ESimulator(QStringLiteral("refuse: '%1' is not a device symbol").arg(a[0]));
+         t.SetRefused(symbol, Switch(a[1]));
+         return CommandEffect::None;
+     }},
     {"lf-only", "on|off", "end answers with LF alone, without CR", 1, 1,
      [](const QStringList &a, SimulatedTransmitter &, LineBehaviour &b) {
          b.SetLfOnly(Switch(a[0]));

@@ -16,11 +16,9 @@
 #include "TransmitterOperations.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -384,14 +382,6 @@ TValueSet ReadSnapshot(TSession &ASession, int AStatus)
     return *snapshot;
 }
 
-// The program's data folder, where the as-found copy goes when the work
-// file's folder takes none.
-QString DataFolder()
-{
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("velmor/as-found"));
-}
-
 QString DeviceText(const TCompareRow &ARow)
 {
     return ARow.Device.value_or(OperationsCompare_UnreadableStr);
@@ -459,7 +449,7 @@ int UploadOnlyChanged(const TArguments &AArguments, const QString &AFile)
     }
     // Nothing is written unless the transmitter's configuration is kept.
     const QStringList folders =
-        AArguments.Backup ? QStringList{*AArguments.Backup} : QStringList{AsFoundFolderBeside(AFile), DataFolder()};
+        AArguments.Backup ? QStringList{*AArguments.Backup} : QStringList{AsFoundFolderBeside(AFile), AsFoundDataFolder()};
     QString copy;
     try {
         copy = SaveAsFoundCopy(*Configuration, before, folders, QDateTime::currentDateTimeUtc());

@@ -4,11 +4,11 @@
 #include <QString>
 
 // The pictures of the command list, shared by the main window's tool bar and
-// the working windows' tool bars. Picture numbers run from 0 to 32; the greyed
+// the working windows' tool bars. Picture numbers run from 0 to 34; the greyed
 // form of a disabled command is QIcon's disabled mode.
-constexpr int ActionIconCount = 33;
+constexpr int ActionIconCount = 35;
 
-// The picture with the given number; raises Exception for a number outside 0..32.
+// The picture with the given number; raises Exception for a number outside 0..34.
 QIcon ActionIcon(int APictureNumber);
 
 // The window and application icon.

@@ -94,6 +94,13 @@ private Q_SLOTS:
                                    << QList<QByteArray>{"error -1\r\n", "error 0\r\n", "error 0\r\n"};
         QTest::newRow("check sum off") << QStringList{u"checksum on"_s, u"checksum off"_s} << QList<QByteArray>{"error"}
                                        << QList<QByteArray>{"error 0\r\n"};
+        QTest::newRow("set a setting") << QStringList{u"set grad 5"_s, u"set inp t.c.k"_s}
+                                       << QList<QByteArray>{"grad", "inp"}
+                                       << QList<QByteArray>{"grad 5\r\n", "inp t.c.k\r\n"};
+        QTest::newRow("refuse writes") << QStringList{u"refuse grad on"_s} << QList<QByteArray>{"grad 5", "grad", "f.b 2"}
+                                       << QList<QByteArray>{"invalid value.\r\n", "grad 0\r\n", "f.b 2\r\n"};
+        QTest::newRow("refuse off") << QStringList{u"refuse grad on"_s, u"refuse grad off"_s}
+                                    << QList<QByteArray>{"grad 5"} << QList<QByteArray>{"grad 5\r\n"};
         QTest::newRow("extra blanks") << QStringList{u"  silent   1  "_s} << QList<QByteArray>{"inp", "inp"}
                                       << QList<QByteArray>{"-", "inp pt100\r\n"};
     }
@@ -148,6 +155,10 @@ private Q_SLOTS:
         QTest::newRow("init negative") << QStringLiteral("init -1") << QStringLiteral("usage: init N");
         QTest::newRow("delay negative") << QStringLiteral("delay -3") << QStringLiteral("usage: delay MS");
         QTest::newRow("close with argument") << QStringLiteral("close now") << QStringLiteral("usage: close");
+        QTest::newRow("set out of range") << QStringLiteral("set pnt 7") << QStringLiteral("set: the device answers 'invalid value.' to 'pnt 7'");
+        QTest::newRow("set unknown") << QStringLiteral("set foo 1") << QStringLiteral("set: the device answers 'invalid command.' to 'foo 1'");
+        QTest::newRow("refuse no symbol") << QStringLiteral("refuse foo on") << QStringLiteral("refuse: 'foo' is not a device symbol");
+        QTest::newRow("refuse switch") << QStringLiteral("refuse grad 1") << QStringLiteral("usage: refuse SYMBOL on|off");
         QTest::newRow("checksum") << QStringLiteral("checksum 1") << QStringLiteral("usage: checksum on|off");
     }
 
