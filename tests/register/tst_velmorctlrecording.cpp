@@ -3,12 +3,15 @@
 // back from this computer's register file.
 #include "RegisterLocation.h"
 #include "RegisterStore.h"
+#include "RegisterTestSupport.h"
 #include "Resources.h"
 #include "SimulatorProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -175,34 +178,48 @@ private slots:
         QCOMPARE(Events().size(), before);
     }
 
-    // A register that cannot be written (a file that is no database): the
-    // command does its work and ends as it would, the register is left as
-    // it is, and standard error says why nothing was recorded.
-    void unwritableRegisterLeavesTheResult()
+    // A register that cannot be written: the command does its work and ends
+    // as it would, the register is left as it is, and standard error says
+    // why nothing was recorded.
+    void unusableRegisterLeavesTheResult_data()
     {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not a database") << QByteArray("garbage") << u"file is not a database"_s;
+        QTest::newRow("newer schema") << QByteArray("newer") << u"newer version"_s;
+    }
+
+    void unusableRegisterLeavesTheResult()
+    {
+        QFETCH(QByteArray, kind);
         TSimulatorProcess sim;
         QVERIFY(!sim.Path().isEmpty());
         WriteWorkFile();
-        const QString saved = LocalRegisterPath() + u".saved"_s;
+        const QString name = LocalRegisterPath();
+        const QString saved = name + u".saved"_s;
         QFile::remove(saved);
-        QVERIFY(QFile::rename(LocalRegisterPath(), saved));
-        const QByteArray junk(4096, 'x');
-        {
-            QFile file(LocalRegisterPath());
+        QFile::rename(name, saved);
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(name);
+            QFile::rename(saved, name);
+        });
+        if (kind == "garbage") {
+            QFile file(name);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(junk);
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            const auto store = TRegisterStore::OpenLocal(name);
+            store->AddEvent(SampleEvent(u"TT-1"_s, At(1)), false);
+            QVERIFY(QSqlQuery(u"UPDATE register_meta SET value = '99'"_s, store->Database()).isActive());
         }
+        const QByteArray bytes = FileBytes(name);
         const TResult result = Velmorctl({u"download"_s, FFile, u"--port"_s, sim.Path()});
         QCOMPARE(result.Status, 0);
-        QVERIFY2(result.Err.contains(LocalRegisterPath()), qPrintable(result.Err));
-        QFile file(FFile);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("Filter Band = 10\r\n"));
-        QFile junkFile(LocalRegisterPath());
-        QVERIFY(junkFile.open(QIODevice::ReadOnly));
-        QCOMPARE(junkFile.readAll(), junk);
-        QVERIFY(QFile::remove(LocalRegisterPath()));
-        QVERIFY(QFile::rename(saved, LocalRegisterPath()));
+        QVERIFY2(result.Err.contains(name), qPrintable(result.Err));
+        QFETCH(QString, expected);
+        QVERIFY2(result.Err.contains(expected), qPrintable(result.Err));
+        QVERIFY(FileBytes(FFile).contains("Filter Band = 10\r\n"));
+        QCOMPARE(FileBytes(name), bytes);
     }
 };
 
