@@ -73,6 +73,13 @@ TOperationsRecording::TOperationsRecording(TTransmitterOperations &AOperations, 
 
 TOperationsRecording::~TOperationsRecording()
 {
+    // The operations went while a command was on the line (the program
+    // closed): it did not end as given.
+    if (FCommand && FCommand->Running) {
+        FCommand->Failed = true;
+        FCommand->Event.Message = Register_InterruptedStr;
+        FCommand->Event.DurationMs = FCommand->Clock.elapsed();
+    }
     Close(FCommand);
     Close(FPolling);
 }
@@ -198,6 +205,12 @@ void TOperationsRecording::ChainEnded(TChainEnd AReason)
         if (AReason == ceError && FOperations.Error()) {
             open.Failed = true;
             open.Event.Message = ErrorMessage(FOperations.Error());
+        }
+        // Declined halfway (a calibration not confirmed once the present
+        // codes were read): part of it ran, the rest never will.
+        if (AReason == ceCancelled && open.Started && !open.Failed && FCurrent != &FPolling) {
+            open.Failed = true;
+            open.Event.Message = Register_CancelledStr;
         }
         open.Running = false;
     }
