@@ -167,7 +167,9 @@ void TOperationsRecording::KindFinished(TTransmitterConfigurationState AKind, bo
         event.Failures = event.Failures.value_or(0) + (ASucceed ? 0 : 1);
     }
     if (!ASucceed) {
-        open.Failed = true;
+        // A failed reading that polling passes over is counted; the run
+        // fails when the failure ends it.
+        open.Failed = open.Failed || AKind != lcsPV;
         event.Message = FOperations.FailureMessage();
         if (!FOperations.CutOffReport().isEmpty())
             event.Message += QLatin1Char('\n') + FOperations.CutOffReport();
@@ -178,7 +180,8 @@ void TOperationsRecording::KindFinished(TTransmitterConfigurationState AKind, bo
         event.Message = AText + QStringLiteral(": ") + Configuration->ErrorState->Meaning();
         return;
     }
-    if (!open.Failed)
+    // A read-back keeps the write's text: the event is the write's.
+    if (!open.Failed && !(AKind == lcsLoadConfiguration && open.Written))
         event.Message = AText;
     // A polling run reads the configuration only for its display.
     if (FCurrent == &FPolling)
@@ -202,6 +205,8 @@ void TOperationsRecording::ChainEnded(TChainEnd AReason)
             open.Event.Message = Register_InterruptedStr;
             open.Event.DurationMs = open.Clock.elapsed();
         }
+        if (AReason == ceFailed)
+            open.Failed = true;
         if (AReason == ceError && FOperations.Error()) {
             open.Failed = true;
             open.Event.Message = ErrorMessage(FOperations.Error());
