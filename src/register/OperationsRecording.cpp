@@ -200,7 +200,7 @@ void TOperationsRecording::ChainEnded(TChainEnd AReason)
         TOpenEvent &open = **FCurrent;
         // Stopping ends a polling run as it should; a command stopped in
         // the middle did not do what it was given for.
-        if (open.Running && (AReason == ceStopped || AReason == ceError) && FCurrent != &FPolling) {
+        if (open.Running && AReason == ceStopped && FCurrent != &FPolling) {
             open.Failed = true;
             open.Event.Message = Register_InterruptedStr;
             open.Event.DurationMs = open.Clock.elapsed();
