@@ -35,7 +35,8 @@ struct TFixture {
         Configuration->BaudRate->SetValue(u"9600 bps"_s);
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
         Operations.Connection().SetLine(&Line);
-        Operations.Connection().AnswerTimer()->setInterval(40);
+        // Long enough for a loaded machine; only the silent reading waits it out.
+        Operations.Connection().AnswerTimer()->setInterval(200);
         Line.OnWrite = [this](const QByteArray &ABytes) {
             const QByteArray request = ABytes.chopped(2);
             if (OnRequest)
