@@ -71,7 +71,7 @@ TRun CompareAndWriteTwo(TSimulatorProcess &ASim, TComPort &APort)
         run.Ok = run.Ok && ASim.Command("set " + change) == "ok";
     const qsizetype logged = ASim.Requests().size();
 
-    TTransmitterOperations operations;
+    TTransmitterOperations operations(*Configuration);
     operations.Connection().SetLine(&APort);
     operations.Connection().SetOpener([](TSerialLine &ALine) { ALine.SetConnected(true); });
     QEventLoop chain;

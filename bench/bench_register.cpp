@@ -1,8 +1,11 @@
 // The device register's costs: recording an event as the GUI thread pays
-// for it, opening the register window's device list and a device's
+// for it (the hand-over alone, and a command as the operations report it),
+// opening the register window's device list and a device's
 // timeline in a register of 100,000 events over 1,000 devices, and pushing
 // 10,000 queued events to a local PostgreSQL server.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_register
+#include "Configuration.h"
+#include "OperationsRecording.h"
 #include "PostgresServer.h"
 #include "RegisterForm.h"
 #include "RegisterHistory.h"
@@ -71,6 +74,25 @@ void Recording(const QString &AFolder)
         Commits.push_back(double(Timer.nsecsElapsed()) / 1e6);
     }
     PrintSpread("  for comparison, one committed transaction", Commits);
+
+    // What the GUI thread pays per command as the operations report it: the
+    // event made, the configuration taken as its as-left, the hand-over.
+    TConfigurationModule Module;
+    TTransmitterOperations Operations{*Configuration};
+    TOperationsRecording Recording(Operations, Recorder, QStringLiteral("velmor 2.6"),
+                                   [] { return QStringLiteral("/plant/TT-0001.trs"); });
+    std::vector<double> Commands;
+    for (int Index = 0; Index < 1000; ++Index) {
+        QElapsedTimer Timer;
+        Timer.start();
+        emit Operations.CommandTaken(tcLoad);
+        emit Operations.KindStarted(lcsLoadConfiguration, QString());
+        emit Operations.KindFinished(lcsLoadConfiguration, true, QStringLiteral("Loaded"));
+        emit Operations.ChainEnded(ceCompleted);
+        Commands.push_back(double(Timer.nsecsElapsed()) / 1e6);
+    }
+    Recorder.WaitForIdle();
+    PrintSpread("a download recorded from the operations' signals, on the GUI thread (goal: 5 ms)", Commands);
 }
 
 void LargeRegister(const QString &AFolder)

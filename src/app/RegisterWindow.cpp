@@ -1,6 +1,9 @@
 #include "RegisterWindow.h"
 
+#include "BatchCommunicationProcess.h"
+#include "Configuration.h"
 #include "MainForm.h"
+#include "OperationsRecording.h"
 #include "RegisterForm.h"
 #include "RegisterLocation.h"
 #include "RegisterRecorder.h"
@@ -18,6 +21,12 @@ void RegisterDeviceRegister(TMainForm &AMainForm)
     QObject::connect(Recorder, &TRegisterRecorder::Problem, &AMainForm, [&AMainForm](const QString &AMessage) {
         AMainForm.SetStatusText(QStringLiteral("<color>red</color>") + AMessage);
     });
+    // Every transmitter command and polling run goes into the register. The
+    // recording goes with the operations, which the main window ends before
+    // the recorder.
+    TTransmitterOperations &Operations = AMainForm.BatchCommunicationProcess()->Operations();
+    new TOperationsRecording(Operations, *Recorder, QStringLiteral("velmor " VELMOR_VERSION),
+                             [] { return Configuration->FileName(); }, &Operations);
 
     auto *Action = new QAction(&AMainForm);
     Action->setObjectName(QStringLiteral("RegisterFormAction"));

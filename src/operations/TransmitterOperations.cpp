@@ -141,6 +141,7 @@ void TTransmitterOperations::TakeNextCommand()
     default:
         return;
     }
+    emit CommandTaken(TTransmitterCommand(command));
     // Polling stays pending: it reads again after every reading.
     if (command != tcPV)
         Withdraw(TTransmitterCommand(command));

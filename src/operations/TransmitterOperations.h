@@ -136,6 +136,9 @@ signals:
     void PendingChanged(TTransmitterCommand ACommand, bool APending);
     // Everything pending was dropped: the chain that it belonged to ended.
     void PendingDropped();
+    // The chain takes a pending command; its kinds follow. Polling is taken
+    // again for every reading.
+    void CommandTaken(TTransmitterCommand ACommand);
     // A kind starts; its running text for the status line.
     void KindStarted(TTransmitterConfigurationState AKind, const QString &AText);
     // The configuration is being read or written: AValue of ATotal lines.

@@ -7,10 +7,13 @@
 #include "TextTools.h"
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,28 @@ TRegisterEvent EventFromRow(const QSqlQuery &ARow)
     if (!ARow.isNull(15))
         Event.Failures = ARow.value(15).toInt();
     return Event;
+}
+
+// Rows go in by the many, one statement per chunk: on a server that saves
+// a round trip per row. A chunk stays within the fewest bound values any of
+// the databases takes (SQLite before 3.32: 999).
+void InsertRows(QSqlDatabase &ADatabase, const QString &AName, const QString &AHead, const QString &ATail,
+                const QList<QVariantList> &ARows)
+{
+    if (ARows.isEmpty())
+        return;
+    constexpr qsizetype MaxBoundValues = 999;
+    const qsizetype Columns = ARows.first().size();
+    const qsizetype PerStatement = MaxBoundValues / Columns;
+    const QString Row = QLatin1Char('(') + QStringLiteral("?, ").repeated(Columns - 1) + QStringLiteral("?)");
+    for (qsizetype First = 0; First < ARows.size(); First += PerStatement) {
+        const qsizetype Count = std::min(PerStatement, ARows.size() - First);
+        QVariantList Values;
+        Values.reserve(Count * Columns);
+        for (qsizetype Index = First; Index < First + Count; ++Index)
+            Values += ARows.at(Index);
+        Run(ADatabase, AName, AHead + QStringList(Count, Row).join(QStringLiteral(", ")) + ATail, Values);
+    }
 }
 
 // "%text%" for LIKE, with the pattern characters in the text taken literally.
@@ -143,37 +168,44 @@ bool TRegisterStore::IsShared() const
     return FDatabase.driverName() == QLatin1StringView("QPSQL");
 }
 
-void TRegisterStore::InsertEvent(const TRegisterEvent &AnEvent)
+void TRegisterStore::InsertEvents(const QList<TRegisterEvent> &AnEvents)
 {
-    Run(FDatabase, FName,
-        QStringLiteral("INSERT INTO events (") + EventColumns +
-            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"),
-        EventValues(AnEvent));
-    for (const auto &[Role, Text] : {std::pair(TSnapshotRole::AsFound, &AnEvent.AsFound),
-                                     std::pair(TSnapshotRole::AsLeft, &AnEvent.AsLeft)})
-        if (!Text->isEmpty())
-            Run(FDatabase, FName,
-                QStringLiteral("INSERT INTO snapshots (event_uuid, role, text) VALUES (?, ?, ?)"
-                               " ON CONFLICT (event_uuid, role) DO NOTHING"),
-                {AnEvent.Uuid, RoleName(Role), *Text});
+    QList<QVariantList> Events;
+    QList<QVariantList> Snapshots;
+    for (const TRegisterEvent &Event : AnEvents) {
+        Events.append(EventValues(Event));
+        for (const auto &[Role, Text] : {std::pair(TSnapshotRole::AsFound, &Event.AsFound),
+                                         std::pair(TSnapshotRole::AsLeft, &Event.AsLeft)})
+            if (!Text->isEmpty())
+                Snapshots.append({Event.Uuid, RoleName(Role), *Text});
+    }
+    InsertRows(FDatabase, FName, QStringLiteral("INSERT INTO events (") + EventColumns + QStringLiteral(") VALUES "),
+               QStringLiteral(" ON CONFLICT (uuid) DO NOTHING"), Events);
+    InsertRows(FDatabase, FName, QStringLiteral("INSERT INTO snapshots (event_uuid, role, text) VALUES "),
+               QStringLiteral(" ON CONFLICT (event_uuid, role) DO NOTHING"), Snapshots);
 }
 
 void TRegisterStore::TouchDevice(const QString &ATag, const QString &AFirst, const QString &ALast)
 {
-    Run(FDatabase, FName,
+    TouchDevices({{ATag, AFirst, ALast}});
+}
+
+void TRegisterStore::TouchDevices(const QList<QVariantList> &ASpans)
+{
+    InsertRows(FDatabase, FName, QStringLiteral("INSERT INTO devices (tag, first_seen, last_seen) VALUES "),
         QStringLiteral(
-            "INSERT INTO devices (tag, first_seen, last_seen) VALUES (?, ?, ?) ON CONFLICT (tag) DO UPDATE SET"
+            " ON CONFLICT (tag) DO UPDATE SET"
             " first_seen = CASE WHEN excluded.first_seen < devices.first_seen"
             " THEN excluded.first_seen ELSE devices.first_seen END,"
             " last_seen = CASE WHEN excluded.last_seen > devices.last_seen"
             " THEN excluded.last_seen ELSE devices.last_seen END"),
-        {ATag, AFirst, ALast});
+        ASpans);
 }
 
 void TRegisterStore::AddEvent(const TRegisterEvent &AnEvent, bool AQueue)
 {
     TRegisterTransaction Transaction(FDatabase, FName);
-    InsertEvent(AnEvent);
+    InsertEvents({AnEvent});
     const QString Time = RegisterTimeText(AnEvent.Time);
     TouchDevice(AnEvent.Tag, Time, Time);
     if (AQueue)
@@ -186,9 +218,9 @@ void TRegisterStore::AddPushedEvents(const QList<TRegisterEvent> &AnEvents)
 {
     TRegisterTransaction Transaction(FDatabase, FName);
     // One device row per tag and push, spanning its events.
+    InsertEvents(AnEvents);
     QMap<QString, std::pair<QString, QString>> Spans;
     for (const TRegisterEvent &Event : AnEvents) {
-        InsertEvent(Event);
         const QString Time = RegisterTimeText(Event.Time);
         auto Span = Spans.find(Event.Tag);
         if (Span == Spans.end())
@@ -196,8 +228,10 @@ void TRegisterStore::AddPushedEvents(const QList<TRegisterEvent> &AnEvents)
         else
             *Span = {std::min(Span->first, Time), std::max(Span->second, Time)};
     }
+    QList<QVariantList> Devices;
     for (auto Span = Spans.cbegin(); Span != Spans.cend(); ++Span)
-        TouchDevice(Span.key(), Span->first, Span->second);
+        Devices.append({Span.key(), Span->first, Span->second});
+    TouchDevices(Devices);
     Transaction.Commit();
 }
 
@@ -306,9 +340,25 @@ QList<TRegisterEvent> TRegisterStore::QueuedEvents(int AMax) const
     // Oldest first, so that an interrupted push has sent the oldest.
     Filter.OldestFirst = true;
     QList<TRegisterEvent> Events = QueuedEvents(Filter);
+    // The snapshots of the whole batch in one query.
+    QHash<QString, TRegisterEvent *> ByUuid;
+    QVariantList Uuids;
     for (TRegisterEvent &Event : Events) {
-        Event.AsFound = Snapshot(Event.Uuid, TSnapshotRole::AsFound);
-        Event.AsLeft = Snapshot(Event.Uuid, TSnapshotRole::AsLeft);
+        ByUuid.insert(Event.Uuid, &Event);
+        Uuids.append(Event.Uuid);
+    }
+    constexpr qsizetype PerStatement = 500;
+    for (qsizetype First = 0; First < Uuids.size(); First += PerStatement) {
+        const QVariantList Chunk = Uuids.mid(First, PerStatement);
+        QSqlQuery Query = Run(FDatabase, FName,
+                              QStringLiteral("SELECT event_uuid, role, text FROM snapshots WHERE event_uuid IN (") +
+                                  QStringList(Chunk.size(), QStringLiteral("?")).join(u',') + QLatin1Char(')'),
+                              Chunk);
+        while (Query.next()) {
+            TRegisterEvent *Event = ByUuid.value(Query.value(0).toString());
+            const bool AsFound = Query.value(1).toString() == RoleName(TSnapshotRole::AsFound);
+            (AsFound ? Event->AsFound : Event->AsLeft) = Query.value(2).toString();
+        }
     }
     return Events;
 }
@@ -331,7 +381,16 @@ int TRegisterStore::QueuedCount() const
 void TRegisterStore::Dequeue(const QStringList &AUuids)
 {
     TRegisterTransaction Transaction(FDatabase, FName);
-    for (const QString &Uuid : AUuids)
-        Run(FDatabase, FName, QStringLiteral("DELETE FROM outbox WHERE uuid = ?"), {Uuid});
+    constexpr qsizetype PerStatement = 500;
+    for (qsizetype First = 0; First < AUuids.size(); First += PerStatement) {
+        const QStringList Uuids = AUuids.mid(First, PerStatement);
+        QVariantList Values;
+        for (const QString &Uuid : Uuids)
+            Values.append(Uuid);
+        Run(FDatabase, FName,
+            QStringLiteral("DELETE FROM outbox WHERE uuid IN (") + QStringList(Uuids.size(), QStringLiteral("?")).join(u',') +
+                QLatin1Char(')'),
+            Values);
+    }
     Transaction.Commit();
 }

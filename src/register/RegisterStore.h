@@ -75,8 +75,10 @@ private:
     TRegisterStore(const QString &ADriver, const QString &AName);
     void Migrate();
     QList<TRegisterEvent> ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter) const;
-    void InsertEvent(const TRegisterEvent &AnEvent);
+    void InsertEvents(const QList<TRegisterEvent> &AnEvents);
     void TouchDevice(const QString &ATag, const QString &AFirst, const QString &ALast);
+    // Rows of tag, first and last seen; each tag once.
+    void TouchDevices(const QList<QVariantList> &ASpans);
 
     QString FName;
     QString FConnection;

@@ -11,23 +11,38 @@
 
 // A process recording into the register is killed (SIGKILL) again and again
 // at whatever point it has reached: the database stays intact and every
-// event it reported committed is there.
+// event it reported committed is there. It records straight into the store,
+// or runs transmitter commands whose events the recorder's thread writes.
 class TestRegisterKill : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void killedWhileRecording_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<QList<int>>("kills");
+        QTest::addColumn<QString>("asLeftEnd");
+        // Kill after a varying number of commits, so that the kill falls at
+        // different places of a transaction.
+        QTest::newRow("straight into the store")
+            << QStringList() << QList<int>{1, 2, 3, 5, 8, 13, 1, 21, 4, 34, 2, 7} << QStringLiteral("Low Range = 0\r\n");
+        QTest::newRow("transmitter commands through the recorder")
+            << QStringList{QStringLiteral("operations")} << QList<int>{1, 2, 3, 1, 5, 2, 4, 1, 3, 2, 1, 6}
+            << QStringLiteral("\r\n");
+    }
+
     void killedWhileRecording()
     {
+        QFETCH(QStringList, mode);
+        QFETCH(QList<int>, kills);
         SelectLanguage(LanguageID[0]);
         QTemporaryDir Dir;
         QVERIFY(Dir.isValid());
         const QString Name = Dir.filePath(QStringLiteral("register.sqlite"));
         QSet<QString> Committed;
-        // Kill after a varying number of commits, so that the kill falls at
-        // different places of a transaction.
-        for (const int After : {1, 2, 3, 5, 8, 13, 1, 21, 4, 34, 2, 7}) {
+        for (const int After : std::as_const(kills)) {
             QProcess Recorder;
-            Recorder.start(QStringLiteral(RECORD_LOOP_PATH), {Name});
+            Recorder.start(QStringLiteral(RECORD_LOOP_PATH), QStringList{Name} + mode);
             QVERIFY2(Recorder.waitForStarted(), qPrintable(Recorder.errorString()));
             int Seen = 0;
             while (Seen < After) {
@@ -54,12 +69,13 @@ private Q_SLOTS:
         QSet<QString> Stored;
         for (const TRegisterEvent &Event : Store->Events({}))
             Stored.insert(Event.Uuid);
-        QVERIFY(Committed.size() >= 12);
+        QVERIFY(Committed.size() >= kills.size());
         QVERIFY2(Stored.contains(Committed), "a committed event is missing");
         // Every stored event is whole: its snapshots and its place in the queue.
         QCOMPARE(Store->QueuedCount(), Stored.size());
+        QFETCH(QString, asLeftEnd);
         for (const QString &Uuid : std::as_const(Committed))
-            QVERIFY(Store->Snapshot(Uuid, TSnapshotRole::AsLeft).endsWith(QStringLiteral("Low Range = 0\r\n")));
+            QVERIFY(Store->Snapshot(Uuid, TSnapshotRole::AsLeft).endsWith(asLeftEnd));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "RegisterStore.h"
 #include "RegisterTestSupport.h"
 #include "Resources.h"
+#include "SimulatorProcess.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -258,6 +259,31 @@ private Q_SLOTS:
         QCOMPARE(Lines.size(), 2);
         QVERIFY(Lines.at(1).startsWith(Elsewhere.Uuid + QLatin1Char(',')));
         QVERIFY(Lines.at(1).contains(QStringLiteral(",Georgi,laptop-2,")));
+    }
+
+    // velmorctl opens the register for a transmitter command: what earlier
+    // runs left queued reaches the shared register with the new event.
+    void velmorctlPushesTheQueueFirst()
+    {
+        QFile::remove(LocalRegisterPath());
+        Queue(LocalRegisterPath(), 3);
+        TSimulatorProcess Simulator;
+        QVERIFY(!Simulator.Path().isEmpty());
+        const QString File = Path(QStringLiteral("TT-104.trs"));
+        QProcess Velmorctl;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("VELMOR_REGISTER"), FServer.Uri());
+        Velmorctl.setProcessEnvironment(Environment);
+        Velmorctl.start(QStringLiteral(VELMORCTL_PATH), {QStringLiteral("download"), File, QStringLiteral("--port"),
+                                                         Simulator.Path(), QStringLiteral("--baud"), QStringLiteral("9600")});
+        QVERIFY(Velmorctl.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(Velmorctl.readAllStandardError()), QString());
+        QCOMPARE(Velmorctl.exitCode(), 0);
+        QCOMPARE(SharedCount(), 4);
+        QCOMPARE(TRegisterStore::OpenLocal(LocalRegisterPath())->QueuedCount(), 0);
+        const QList<TRegisterEvent> Newest = TRegisterStore::OpenShared(FServer.Uri())->Events({QStringLiteral("TT-104"), {}, {}, 1});
+        QCOMPARE(Newest.size(), 1);
+        QCOMPARE(Newest.first().Kind, QStringLiteral("download"));
     }
 
     void cleanupTestCase()

@@ -8,13 +8,17 @@
 #include "FailureDiagnosis.h"
 #include "Configuration.h"
 #include "NumberText.h"
+#include "OperationsRecording.h"
 #include "ReadingCsv.h"
+#include "RegisterLocation.h"
+#include "RegisterRecorder.h"
 #include "Resources.h"
 #include "SerialPortList.h"
 #include "StopSignals.h"
 #include "TextTools.h"
 #include "TransmitterOperations.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,6 +44,7 @@ struct TArguments {
     QString Port;
     QString Baud;
     bool Trace = false;
+    bool NoRecord = false;
     bool Force = false;
     bool Csv = false;
     std::optional<qint64> Count;
@@ -60,7 +65,8 @@ struct TFailure {
 const char *const CommonOptions =
     "  --port PORT   the port (a COM name or a device path) instead of the work file's\n"
     "  --baud BPS    9600 or 1200 instead of the work file's speed\n"
-    "  --trace       write every byte sent and received to standard error\n";
+    "  --trace       write every byte sent and received to standard error\n"
+    "  --no-record   leave the command out of the device register\n";
 
 const char *const ForceOption =
     "  --force       replace FILE even when it is no work file\n";
@@ -84,6 +90,8 @@ TArguments ParseArguments(const char *AName, const QStringList &AArgs, TOptionSe
                 throw TFailure{ExitUsage, QStringLiteral("%1: --baud takes 9600 or 1200").arg(QLatin1String(AName))};
         } else if (arg == QLatin1String("--trace")) {
             result.Trace = true;
+        } else if (arg == QLatin1String("--no-record")) {
+            result.NoRecord = true;
         } else if (AForceOption && arg == QLatin1String("--force")) {
             result.Force = true;
         } else if ((pvOptions || AnOptions == osDiff) && arg == QLatin1String("--csv")) {
@@ -148,11 +156,23 @@ bool IsComName(const QString &APort)
 // The transmitter operations on the line the arguments name: the program's
 // own chain, with the same queries, repetitions and time-outs. The check-sum
 // question is never answered with the factory settings here: the command
-// fails instead.
+// fails instead. What the session does goes into the device register (this
+// computer's, pushed on to the shared one) unless --no-record; a register
+// that cannot be written is told on standard error and changes nothing else.
 class TSession {
 public:
     explicit TSession(const TArguments &AArguments)
     {
+        if (!AArguments.NoRecord) {
+            // Opening the register pushes what earlier runs left queued.
+            FRecorder = std::make_unique<TRegisterRecorder>(LocalRegisterPath(), SharedRegisterUri());
+            QObject::connect(FRecorder.get(), &TRegisterRecorder::Problem, [](const QString &AMessage) {
+                PrintError(AMessage);
+            });
+            FRecording = std::make_unique<TOperationsRecording>(
+                FOperations, *FRecorder, QStringLiteral("velmorctl " VELMOR_VERSION),
+                [file = QFileInfo(AArguments.Positional.first()).absoluteFilePath()] { return file; });
+        }
         const QString port = !AArguments.Port.isEmpty() ? AArguments.Port
                              : Configuration->ComPort->IsSetValue() ? Configuration->ComPort->Value()
                                                                     : QString();
@@ -207,8 +227,32 @@ public:
         }
     }
 
+    ~TSession()
+    {
+        if (!FRecorder)
+            return;
+        FRecording.reset();
+        FRecorder->WaitForIdle();
+        // The recorder's problems arrive as queued signals.
+        QCoreApplication::sendPostedEvents(FRecorder.get());
+    }
+    TSession(const TSession &) = delete;
+    TSession &operator=(const TSession &) = delete;
+
     TTransmitterOperations &Operations() { return FOperations; }
     const TFailureDiagnosis &Diagnosis() const { return FDiagnosis; }
+
+    // Several chains as one event of the register (read, write, read back).
+    void BeginCommand(const QString &AKind)
+    {
+        if (FRecording)
+            FRecording->BeginCommand(AKind);
+    }
+    void EndCommand()
+    {
+        if (FRecording)
+            FRecording->EndCommand();
+    }
 
     // Runs the commands, one after another, as one chain, and tells how it
     // ended.
@@ -257,6 +301,8 @@ private:
     TTransmitterOperations FOperations{*Configuration};
     // Connected before any command's own handlers, while the failed process exists.
     TFailureDiagnosis FDiagnosis{FOperations, Velmorctl_TryFindStr};
+    std::unique_ptr<TRegisterRecorder> FRecorder;
+    std::unique_ptr<TOperationsRecording> FRecording;
     std::unique_ptr<QSocketNotifier> FStopNotifier;
     QList<TTransmitterCommand> FNext;
     TChainEnd FEnd = ceCompleted;
@@ -438,6 +484,9 @@ QString WriteRowText(const TWriteRow &ARow)
 int UploadOnlyChanged(const TArguments &AArguments, const QString &AFile)
 {
     TSession session(AArguments);
+    // The read, the write and the read-back are one event (as found, as
+    // left); the session's end records it, however the command ends.
+    session.BeginCommand(QStringLiteral("compare-and-write"));
     const TValueSet before = ReadSnapshot(session, ExitFailed);
     QList<TParameter *> chosen;
     for (const TCompareRow &row : CompareRows(*Configuration, before))
@@ -696,6 +745,7 @@ int RunDiff(const QStringList &AArgs)
             other = TValueSet::Take(otherFile);
         } else {
             TSession session(arguments);
+            session.BeginCommand(QStringLiteral("diff"));
             other = ReadSnapshot(session, ExitUnreadable);
         }
         const QList<TCompareRow> rows = CompareRows(*Configuration, other);
