@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
+#include "LoopCheckWindow.h"
 #include "RegisterWindow.h"
 #include "WorkingWindows.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
         TMainForm Form;
         RegisterWorkingWindows(Form);
         RegisterDeviceRegister(Form);
+        RegisterLoopCheck(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

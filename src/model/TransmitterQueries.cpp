@@ -78,13 +78,18 @@ void TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery(TQuery &AQue
 void TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery(TQuery &AQuery)
 {
     ManualMode->SetValue(QStringLiteral("yes"));
-    const double low = AnalogOutputLow->Number();
-    const double high = AnalogOutputHigh->Number();
-    if (high == low)
-        throw Exception(QStringLiteral("Division by zero"));
+    double percent = 0;
+    if (OutputPercent) {
+        percent = *OutputPercent;
+    } else {
+        const double low = AnalogOutputLow->Number();
+        const double high = AnalogOutputHigh->Number();
+        if (high == low)
+            throw Exception(QStringLiteral("Division by zero"));
+        percent = (AnalogOutputSetValue->Number() - low) / (high - low) * 100;
+    }
     // Percent with one decimal, a half going to the even neighbour.
-    const double tenths = RoundHalfEven((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
-    ManualControl->SetNumber(tenths / 10);
+    ManualControl->SetNumber(RoundHalfEven(percent * 10) / 10);
     AQuery.clear();
     AddQueryParameter(AQuery, ManualMode, true);
     AddQueryParameter(AQuery, ManualControl, true);
