@@ -5,7 +5,7 @@
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
-#include "LoopCheckWindow.h"
+#include "ReportWindows.h"
 #include "RegisterWindow.h"
 #include "WorkingWindows.h"
 
@@ -47,6 +47,7 @@ int main(int argc, char *argv[])
         RegisterWorkingWindows(Form);
         RegisterDeviceRegister(Form);
         RegisterLoopCheck(Form);
+        RegisterProgramSettings(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

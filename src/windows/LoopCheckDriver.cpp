@@ -18,15 +18,11 @@ TLoopCheckDriver::TLoopCheckDriver(TTransmitterOperations &AOperations, QObject 
         FReadingPV = false;
         FOperations.Withdraw(tcPV);
         const TPVParameter *value = Configuration->ProcessValue;
-        emit ProcessValueRead(ASucceed && value->IsSetValue() ? std::optional<double>(value->Number())
-                                                             : std::nullopt);
+        // A broken or out-of-range input gives no value.
+        emit ProcessValueRead(ASucceed && value->IsSetValue() && value->State() == isOK
+                                  ? std::optional<double>(value->PV())
+                                  : std::nullopt);
     });
-}
-
-TLoopCheckDriver::~TLoopCheckDriver()
-{
-    if (FSequence && FSequence->State() != TLoopCheckSequence::TState::Restoring)
-        Send(FSequence->Stop());
 }
 
 TLoopCheckSequence::TState TLoopCheckDriver::State() const

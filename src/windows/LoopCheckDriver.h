@@ -12,16 +12,15 @@
 // A loop check run on the transmitter: each point's Set Output goes through
 // the program's transmitter operations (the lines TLoopCheckRun::RequestLines
 // gives, from the same per cent), and their outcome moves the sequence on.
-// Whatever ends the run (its last point, Cancel, a failed request, the
-// window going) returns the output to automatic mode. It also reads single
+// Whatever ends the run (its last point, Cancel, a failed request) returns
+// the output to automatic mode; the window calls Cancel when it closes. (Going
+// with the main window, it leaves that to the main window's quit question,
+// which the status bar's warning has armed.) It also reads single
 // process values for the input check.
 class TLoopCheckDriver : public QObject {
     Q_OBJECT
 public:
     explicit TLoopCheckDriver(TTransmitterOperations &AOperations, QObject *AParent = nullptr);
-    // Gives "manual no" when the output may be forced: the operations outlive
-    // the window.
-    ~TLoopCheckDriver() override;
 
     // Starts ARun at its first point; raises while a run is under way.
     void Start(const TLoopCheckRun &ARun);

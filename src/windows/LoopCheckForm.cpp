@@ -1,12 +1,14 @@
 #include "LoopCheckForm.h"
 
 #include "Accelerators.h"
+#include "CertificateRecord.h"
 #include "Configuration.h"
 #include "Exception.h"
 #include "LoopCheckDriver.h"
 #include "NumberText.h"
 #include "ProgramSettings.h"
 #include "RegisterLocation.h"
+#include "RegisterRecorder.h"
 #include "ReportHtml.h"
 #include "ReportSettings.h"
 #include "Resources.h"
@@ -242,7 +244,6 @@ TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *APa
     resize(sizeHint().expandedTo(QSize(720, 640)));
 }
 
-// The driver, going with the window, sends "manual no" when needed.
 TLoopCheckForm::~TLoopCheckForm() = default;
 
 void TLoopCheckForm::UpdateResources()
@@ -276,8 +277,9 @@ TCertificate TLoopCheckForm::Certificate() const
     QSettings settings = ProgramSettings();
     const TReportSettings reportSettings = LoadReportSettings(settings);
     TCertificate certificate;
-    certificate.Date = QDateTime::currentDateTime();
-    certificate.Number = NewCertificateNumber(certificate.Date);
+    certificate.Date = FRecordedUuid.isEmpty() ? QDateTime::currentDateTime() : FRecordedTime.toLocalTime();
+    certificate.Number = FRecordedUuid.isEmpty() ? NewCertificateNumber(certificate.Date)
+                                                 : RecordedCertificateNumber(FRecordedTime, FRecordedUuid);
     certificate.WorkFile = Configuration->FileName();
     certificate.Tag = QFileInfo(certificate.WorkFile).completeBaseName();
     certificate.Technician = RegisterTechnician();
@@ -288,6 +290,24 @@ TCertificate TLoopCheckForm::Certificate() const
     certificate.AsLeft = FAsLeft;
     certificate.InputCheck = FInputCheck;
     return certificate;
+}
+
+void TLoopCheckForm::Record()
+{
+    TRegisterRecorder *recorder = RegisterRecorder();
+    if (!recorder || !FRecordedUuid.isEmpty() || (!FAsFound && !FAsLeft && !(FInputCheck && FInputCheck->Count())))
+        return;
+    const TCertificate certificate = Certificate();
+    TRegisterEvent event = NewRegisterEvent(LoopCheckEventKind, Configuration->FileName(),
+                                            QStringLiteral("velmor " VELMOR_VERSION));
+    event.Result = FDriver->Failure().isEmpty() ? RegisterResultOk : RegisterResultFailed;
+    event.Message = FormatText(QStringLiteral("%s: %s"), {Report_OverallVerdictStr, VerdictText(certificate.Overall())});
+    event.Port = Configuration->ComPort->Value();
+    // The configuration the certificate describes, for making it again.
+    event.AsLeft = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
+    event.Checks = CheckRecords(certificate);
+    FRecordedTime = event.Time;
+    FRecordedUuid = recorder->Record(event);
 }
 
 void TLoopCheckForm::StartRun()
@@ -362,12 +382,14 @@ void TLoopCheckForm::ProcessValueRead(std::optional<double> AValue)
 {
     if (FInputCheck && FInputCheck->Count() > 0)
         FInputCheck->SetReading(FInputCheck->Count() - 1, AValue);
+    FRecordedUuid.clear();
     ShowError(FInputError, AValue ? QString() : LoopCheck_PVFailedStr);
     ShowInputCheck();
 }
 
 void TLoopCheckForm::SaveCertificate()
 {
+    Record();
     const TCertificate certificate = Certificate();
     const QString fileName = Dialogs().ChooseSaveFile(Plain(LoopCheck_SavePdfStr).remove(QStringLiteral("...")),
                                                       QFileInfo(certificate.WorkFile).absolutePath(),
@@ -385,6 +407,7 @@ void TLoopCheckForm::SaveCertificate()
 void TLoopCheckForm::PrintCertificate()
 {
     try {
+        Record();
         PrintWithDialog(CertificateDocument(Certificate(), *Configuration), this);
     } catch (const Exception &E) {
         Dialogs().ShowError(E.Message());
@@ -399,11 +422,19 @@ void TLoopCheckForm::closeEvent(QCloseEvent *AnEvent)
 
 void TLoopCheckForm::DriverChanged()
 {
-    if (const TLoopCheckRun *run = FDriver->Run())
+    if (const TLoopCheckRun *run = FDriver->Run()) {
         (run->Kind() == TRunKind::AsFound ? FAsFound : FAsLeft) = *run;
+        FRecordedUuid.clear();
+    }
     if (FDriver->OutputForced())
         emit OutputForced();
     ShowRun();
+    // Every run is recorded as it ends, with the output back in automatic
+    // mode or not.
+    const bool active = FDriver->State() == TState::Driving || FDriver->State() == TState::Reading;
+    if (FRunActive && !active)
+        Record();
+    FRunActive = active;
 }
 
 void TLoopCheckForm::ShowRun()

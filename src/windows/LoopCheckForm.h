@@ -31,8 +31,12 @@ public:
     // The selected language's texts.
     void UpdateResources();
     TLoopCheckDriver &Driver() const { return *FDriver; }
-    // The certificate of the runs made in this window so far.
+    // The certificate of the runs made in this window so far; once they are
+    // recorded in the register, it carries the number of that record.
     TCertificate Certificate() const;
+    // Records the runs and the input check in the register, unless nothing
+    // changed since they were last recorded (no register: nothing happens).
+    void Record();
 
     // The actions of the buttons, for keyboard, mouse and tests alike.
     void StartRun();
@@ -60,6 +64,10 @@ private:
     std::optional<TLoopCheckRun> FAsFound;
     std::optional<TLoopCheckRun> FAsLeft;
     std::optional<TInputCheck> FInputCheck;
+    // The last record of the checks; empty when they changed since.
+    QString FRecordedUuid;
+    QDateTime FRecordedTime;
+    bool FRunActive = false;
 
     QLabel *FRunLabel;
     QComboBox *FRunCombo;

@@ -1,9 +1,10 @@
-#include "LoopCheckWindow.h"
+#include "ReportWindows.h"
 
 #include "BatchCommunicationProcess.h"
 #include "Commands.h"
 #include "LoopCheckForm.h"
 #include "MainForm.h"
+#include "ProgramSettingsDialog.h"
 #include "Resources.h"
 
 #include <QAction>
@@ -37,6 +38,26 @@ void RegisterLoopCheck(TMainForm &AMainForm)
         SetActionHint(Action, LoopCheck_Action_Hint);
         if (*Form)
             (*Form)->UpdateResources();
+    };
+    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
+    UpdateTexts();
+}
+
+void RegisterProgramSettings(TMainForm &AMainForm)
+{
+    auto *Action = new QAction(&AMainForm);
+    Action->setObjectName(QStringLiteral("ProgramSettingsAction"));
+    AMainForm.AddWindowsMenuAction(Action);
+    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm] {
+        TProgramSettingsDialog Dialog(&AMainForm);
+        auto *Help = new QShortcut(QKeySequence::HelpContents, &Dialog);
+        QObject::connect(Help, &QShortcut::activated, &AMainForm,
+                         [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://programsettings.html")); });
+        Dialog.exec();
+    });
+    const auto UpdateTexts = [Action] {
+        Action->setText(ProgramSettings_Caption);
+        SetActionHint(Action, ProgramSettings_Hint);
     };
     QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
     UpdateTexts();

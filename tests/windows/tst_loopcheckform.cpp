@@ -9,9 +9,11 @@
 
 #include "LoopCheckDriver.h"
 #include "LoopCheckForm.h"
-#include "LoopCheckWindow.h"
+#include "ReportWindows.h"
 #include "ProgramSettings.h"
 #include "ReportSettings.h"
+#include "BatchCommunicationProcess.h"
+#include "TextTools.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,13 +32,15 @@ template <class T = QLineEdit> T *Control(QWidget *AForm, const char *AName)
     return AForm->findChild<T *>(QLatin1String(AName));
 }
 
-// The requests with a line sent again at once (its answer came late on a
-// loaded machine) counted once; the points' own repetitions stay.
-QStringList WithoutResends(const QStringList &ARequests)
+// The output's requests (the line's echo probe left out), a line sent again
+// at once (its answer came late on a loaded machine) counted once; the
+// points' own repetitions stay.
+QStringList OutputRequests(const QStringList &ARequests)
 {
     QStringList result;
     for (const QString &request : ARequests)
-        if (result.isEmpty() || result.last() != request)
+        if ((request.startsWith(QLatin1String("manual ")) || request.startsWith(QLatin1String("mc ")))
+            && (result.isEmpty() || result.last() != request))
             result.append(request);
     return result;
 }
@@ -76,7 +80,7 @@ struct TFixture : TShellFixture {
         return QTest::qWaitFor([&] { return !Form->BatchCommunicationProcess()->IsActive(); }, GiveUpMs);
     }
 
-    QStringList Requests() const { return WithoutResends(Simulator.Requests()); }
+    QStringList Requests() const { return OutputRequests(Simulator.Requests()); }
 };
 
 QString Cell(QTableWidget *ATable, int ARow, int AColumn)
@@ -87,13 +91,14 @@ QString Cell(QTableWidget *ATable, int ARow, int AColumn)
 
 } // namespace
 
-class TestLoopCheck : public QObject {
+class TestLoopCheckForm : public QObject {
     Q_OBJECT
 private slots:
     void commandNeedsManualMode();
     void runDrivesEachPoint();
     void returnsToAutomatic_data();
     void returnsToAutomatic();
+    void failedPointReturnsToAutomatic();
     void failedRequestWarnsUntilConfirmed();
     void readingRefusedAtTheField_data();
     void readingRefusedAtTheField();
@@ -103,7 +108,7 @@ private slots:
     void certificatePdf();
 };
 
-void TestLoopCheck::commandNeedsManualMode()
+void TestLoopCheckForm::commandNeedsManualMode()
 {
     TFixture F;
     QVERIFY(F.Action()->isEnabled());
@@ -112,7 +117,7 @@ void TestLoopCheck::commandNeedsManualMode()
     QVERIFY(!F.Action()->isEnabled());
 }
 
-void TestLoopCheck::runDrivesEachPoint()
+void TestLoopCheckForm::runDrivesEachPoint()
 {
     TFixture F;
     TLoopCheckForm *Window = F.Open();
@@ -154,14 +159,14 @@ void TestLoopCheck::runDrivesEachPoint()
     QVERIFY(F.Dialogs->Errors.isEmpty());
 }
 
-void TestLoopCheck::returnsToAutomatic_data()
+void TestLoopCheckForm::returnsToAutomatic_data()
 {
     QTest::addColumn<bool>("Close");
     QTest::newRow("cancel") << false;
     QTest::newRow("window closed") << true;
 }
 
-void TestLoopCheck::returnsToAutomatic()
+void TestLoopCheckForm::returnsToAutomatic()
 {
     QFETCH(bool, Close);
     TFixture F;
@@ -188,7 +193,29 @@ void TestLoopCheck::returnsToAutomatic()
     }
 }
 
-void TestLoopCheck::failedRequestWarnsUntilConfirmed()
+void TestLoopCheckForm::failedPointReturnsToAutomatic()
+{
+    TFixture F;
+    TLoopCheckForm *Window = F.Open();
+    QVERIFY(Window);
+    // The transmitter misses every try of the point's first line.
+    QCOMPARE(F.Simulator.Command("silent 3"), QByteArray("ok"));
+    Control<QPushButton>(Window, "StartButton")->click();
+    QVERIFY(F.WaitFor(Window, TLoopCheckSequence::TState::Driving));
+    QVERIFY(F.WaitFor(Window, TLoopCheckSequence::TState::Idle));
+    QVERIFY(F.WaitIdle());
+    QCOMPARE(F.Requests().value(F.Requests().size() - 1), QStringLiteral("manual no"));
+    QVERIFY(!F.Requests().contains(QStringLiteral("mc 0")));
+    QVERIFY(!Window->Driver().OutputForced());
+    QVERIFY(!F.Form->OutputManual());
+    QVERIFY(!Window->Driver().Failure().isEmpty());
+    const QString Status = Control<QLabel>(Window, "StatusLabel")->text();
+    QCOMPARE(Status, FormatText(LoopCheck_FailedStr, {Window->Driver().Failure()}) + QLatin1Char(' ')
+                         + LoopCheck_BackToAutomaticStr);
+    QCOMPARE(F.Dialogs->Errors.size(), 1);
+}
+
+void TestLoopCheckForm::failedRequestWarnsUntilConfirmed()
 {
     TFixture F;
     TLoopCheckForm *Window = F.Open();
@@ -198,7 +225,6 @@ void TestLoopCheck::failedRequestWarnsUntilConfirmed()
     // The point failed, "manual no" was tried and was not confirmed either.
     QVERIFY(QTest::qWaitFor([&] { return Window->Driver().RestoreFailed(); }, GiveUpMs));
     QVERIFY(F.WaitIdle());
-    QVERIFY(F.Requests().contains(QStringLiteral("manual no")));
     QVERIFY(Window->Driver().OutputForced());
     QVERIFY(F.Form->OutputManual());
     const QString Status = Control<QLabel>(Window, "StatusLabel")->text();
@@ -213,10 +239,11 @@ void TestLoopCheck::failedRequestWarnsUntilConfirmed()
     QVERIFY(F.WaitIdle());
     QVERIFY(!Window->Driver().OutputForced());
     QVERIFY(!F.Form->OutputManual());
+    QCOMPARE(F.Requests(), QStringList({QStringLiteral("manual no")}));
     QVERIFY(Control<QLabel>(Window, "StatusLabel")->text().endsWith(LoopCheck_BackToAutomaticStr));
 }
 
-void TestLoopCheck::readingRefusedAtTheField_data()
+void TestLoopCheckForm::readingRefusedAtTheField_data()
 {
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<bool>("Refused");
@@ -231,7 +258,7 @@ void TestLoopCheck::readingRefusedAtTheField_data()
     QTest::newRow("not finite") << QStringLiteral("1e999") << true << QString();
 }
 
-void TestLoopCheck::readingRefusedAtTheField()
+void TestLoopCheckForm::readingRefusedAtTheField()
 {
     QFETCH(QString, Typed);
     QFETCH(bool, Refused);
@@ -250,7 +277,7 @@ void TestLoopCheck::readingRefusedAtTheField()
         // The reason is at the field, the text stays to be corrected, the
         // output stays at the point.
         QVERIFY(!Error->isHidden());
-        QVERIFY2(Error->text().contains(QLatin1Char('"') + Typed + QLatin1Char('"')), qPrintable(Error->text()));
+        QVERIFY2(Error->text().startsWith(Typed + QLatin1Char(' ')), qPrintable(Error->text()));
         QCOMPARE(Edit->text(), Typed);
         QCOMPARE(Window->Driver().State(), TLoopCheckSequence::TState::Reading);
         QVERIFY(!Window->Driver().Run()->Point(0).Reading);
@@ -263,25 +290,25 @@ void TestLoopCheck::readingRefusedAtTheField()
     QVERIFY(F.WaitIdle());
 }
 
-void TestLoopCheck::pointsAndTolerance_data()
+void TestLoopCheckForm::pointsAndTolerance_data()
 {
     QTest::addColumn<QString>("Points");
     QTest::addColumn<QString>("Tolerance");
     QTest::addColumn<QString>("Error");
     QTest::newRow("blanks and commas") << QStringLiteral("0 10,  90;100") << QStringLiteral("0.5") << QString();
     QTest::newRow("above 100") << QStringLiteral("0, 101") << QStringLiteral("0.25")
-                               << FormatText(LoopCheck_BadPointStr, {QStringLiteral("\"101\"")});
+                               << FormatText(LoopCheck_BadPointStr, {QStringLiteral("101")});
     QTest::newRow("below 0") << QStringLiteral("-5") << QStringLiteral("0.25")
-                             << FormatText(LoopCheck_BadPointStr, {QStringLiteral("\"-5\"")});
+                             << FormatText(LoopCheck_BadPointStr, {QStringLiteral("-5")});
     QTest::newRow("no points") << QStringLiteral(" ") << QStringLiteral("0.25")
-                               << FormatText(LoopCheck_BadPointStr, {QStringLiteral("\" \"")});
+                               << FormatText(LoopCheck_BadPointStr, {QuotedValue(QStringLiteral(" "))});
     QTest::newRow("zero tolerance") << QStringLiteral("50") << QStringLiteral("0")
-                                    << FormatText(LoopCheck_BadToleranceStr, {QStringLiteral("\"0\"")});
+                                    << FormatText(LoopCheck_BadToleranceStr, {QStringLiteral("0")});
     QTest::newRow("tolerance with comma") << QStringLiteral("50") << QStringLiteral("0,5")
-                                          << FormatText(LoopCheck_BadToleranceStr, {QStringLiteral("\"0,5\"")});
+                                          << FormatText(LoopCheck_BadToleranceStr, {QStringLiteral("0,5")});
 }
 
-void TestLoopCheck::pointsAndTolerance()
+void TestLoopCheckForm::pointsAndTolerance()
 {
     QFETCH(QString, Points);
     QFETCH(QString, Tolerance);
@@ -314,7 +341,7 @@ void TestLoopCheck::pointsAndTolerance()
     SaveReportSettings(Settings, TReportSettings());
 }
 
-void TestLoopCheck::inputCheck()
+void TestLoopCheckForm::inputCheck()
 {
     TFixture F;
     TLoopCheckForm *Window = F.Open();
@@ -322,7 +349,7 @@ void TestLoopCheck::inputCheck()
     QLineEdit *Applied = Control(Window, "AppliedEdit");
     Applied->setText(QStringLiteral("25 C"));
     Control<QPushButton>(Window, "ReadPVButton")->click();
-    QVERIFY(Control<QLabel>(Window, "InputError")->text().contains(QStringLiteral("\"25 C\"")));
+    QVERIFY(Control<QLabel>(Window, "InputError")->text().startsWith(QStringLiteral("25 C ")));
     QVERIFY(F.Simulator.Requests().isEmpty());
 
     Applied->setText(QStringLiteral("25"));
@@ -336,7 +363,7 @@ void TestLoopCheck::inputCheck()
     QVERIFY(F.Dialogs->Errors.isEmpty());
 }
 
-void TestLoopCheck::certificatePdf()
+void TestLoopCheckForm::certificatePdf()
 {
     TFixture F;
     TLoopCheckForm *Window = F.Open();
@@ -367,5 +394,5 @@ void TestLoopCheck::certificatePdf()
     QCOMPARE(F.Dialogs->Informations.value(0), FormatText(LoopCheck_PdfSavedStr, {Good}));
 }
 
-QTEST_MAIN(TestLoopCheck)
-#include "tst_loopcheck.moc"
+QTEST_MAIN(TestLoopCheckForm)
+#include "tst_loopcheckform.moc"
