@@ -13,11 +13,12 @@ TLoopCheckDriver::TLoopCheckDriver(TTransmitterOperations &AOperations, QObject 
             });
     connect(&FOperations, &TTransmitterOperations::ChainEnded, this, &TLoopCheckDriver::ChainEnded);
     connect(&FOperations, &TTransmitterOperations::ReadingTaken, this, [this](bool ASucceed) {
-        if (!FReadingPV)
+        // A transmitter still starting up says "init": the next reading tells.
+        const TPVParameter *value = Configuration->ProcessValue;
+        if (!FReadingPV || (ASucceed && value->IsSetValue() && value->State() == isInit))
             return;
         FReadingPV = false;
         FOperations.Withdraw(tcPV);
-        const TPVParameter *value = Configuration->ProcessValue;
         // A broken or out-of-range input gives no value.
         emit ProcessValueRead(ASucceed && value->IsSetValue() && value->State() == isOK
                                   ? std::optional<double>(value->PV())

@@ -352,12 +352,17 @@ void TestLoopCheckForm::inputCheck()
     QVERIFY(Control<QLabel>(Window, "InputError")->text().startsWith(QStringLiteral("25 C ")));
     QVERIFY(F.Simulator.Requests().isEmpty());
 
+    // The first reading reads the configuration too, as polling does: the
+    // unsaved changes are not saved.
+    F.Dialogs->Answers = {TShellDialogs::daNo};
     Applied->setText(QStringLiteral("25"));
     Control<QPushButton>(Window, "ReadPVButton")->click();
     auto *Table = Control<QTableWidget>(Window, "InputTable");
     QVERIFY(QTest::qWaitFor([&] { return !Cell(Table, 0, 1).isEmpty(); }, GiveUpMs));
     QVERIFY(F.WaitIdle());
-    QVERIFY(F.Requests().contains(QStringLiteral("p.v")));
+    QVERIFY(F.Simulator.Requests().contains(QStringLiteral("p.v")));
+    // The reading is judged against the span the transmitter converts.
+    QCOMPARE(Cell(Table, 0, 2), FixedText(Window->Certificate().InputCheck->Point(0).Error().value(), ValueDecimals));
     QCOMPARE(Cell(Table, 0, 0), QStringLiteral("25.000"));
     QVERIFY(!Cell(Table, 0, 4).isEmpty());
     QVERIFY(F.Dialogs->Errors.isEmpty());
