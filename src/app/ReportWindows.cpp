@@ -27,7 +27,7 @@ void RegisterLoopCheck(TMainForm &AMainForm)
                              [&AMainForm] { AMainForm.SetOutputManual(true); });
             auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
             QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://loopcheck.html")); });
+                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://loop-check.html")); });
         }
         (*Form)->show();
         (*Form)->raise();
@@ -52,7 +52,7 @@ void RegisterProgramSettings(TMainForm &AMainForm)
         TProgramSettingsDialog Dialog(&AMainForm);
         auto *Help = new QShortcut(QKeySequence::HelpContents, &Dialog);
         QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                         [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://programsettings.html")); });
+                         [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://program-settings.html")); });
         Dialog.exec();
     });
     const auto UpdateTexts = [Action] {

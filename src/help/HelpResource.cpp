@@ -43,7 +43,10 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/images/layout/top-navigation-transmitter-description.gif", "/images/layout/velmor-help.gif",
     "/images/layout/velmor-logo.png",
     // the device register
-    "/register.html", "/images/content/register_w.jpg"};
+    "/register.html", "/images/content/register_w.jpg",
+    // the loop check and the program settings
+    "/loop-check.html", "/images/content/loopcheck_w.jpg", "/program-settings.html",
+    "/images/content/progset_w.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

@@ -8,7 +8,7 @@
 // The built-in help: 89 documents (pages, the style sheet, pictures) in
 // English and Bulgarian, addressed by fixed request paths, and after them
 // those of windows added since (the device register's page and picture).
-inline constexpr int HelpResourceCount = 91;
+inline constexpr int HelpResourceCount = 95;
 
 // The request paths, in table order.
 extern const std::array<std::string_view, HelpResourceCount> HelpResource_id;
