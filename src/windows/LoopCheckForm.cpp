@@ -454,6 +454,8 @@ void TLoopCheckForm::ShowRun()
     const qsizetype current = FDriver->Sequence() ? FDriver->Sequence()->Current() : -1;
     if (run && current >= 0 && state != TState::Idle && state != TState::Restoring)
         FTable->selectRow(int(current));
+    else
+        FTable->clearSelection();
     const bool idle = state == TState::Idle;
     FRunCombo->setEnabled(idle);
     FPointsEdit->setEnabled(idle);

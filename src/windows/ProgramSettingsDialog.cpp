@@ -66,7 +66,10 @@ TProgramSettingsDialog::TProgramSettingsDialog(QWidget *AParent) : QDialog(APare
     FReferences = new QTableWidget(0, 3, this);
     FReferences->setObjectName(QStringLiteral("ReferencesTable"));
     FReferences->verticalHeader()->setVisible(false);
-    FReferences->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The name takes the room left; the number and the date keep their
+    // headers whole in either language.
+    FReferences->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FReferences->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     FReferencesLabel->setBuddy(FReferences);
     references->addWidget(FReferences, 1);
     auto *referenceButtons = new QVBoxLayout;
