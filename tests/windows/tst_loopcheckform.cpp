@@ -120,6 +120,9 @@ void TestLoopCheckForm::commandNeedsManualMode()
 void TestLoopCheckForm::runDrivesEachPoint()
 {
     TFixture F;
+    // The points are the run's own: the work file's set value stays.
+    Configuration->AnalogOutputSetValue->SetValue(QStringLiteral("7"));
+    Configuration->SetModified(false);
     TLoopCheckForm *Window = F.Open();
     QVERIFY(Window);
     Control(Window, "PointsEdit")->setText(QStringLiteral("0, 50, 100"));
@@ -145,6 +148,13 @@ void TestLoopCheckForm::runDrivesEachPoint()
     QVERIFY(!F.Form->OutputManual());
     QVERIFY(!Window->Driver().OutputForced());
     QCOMPARE(Control<QLabel>(Window, "StatusLabel")->text(), LoopCheck_BackToAutomaticStr);
+    QCOMPARE(Configuration->AnalogOutputSetValue->Value(), QStringLiteral("7"));
+    QVERIFY(!Configuration->Modified());
+
+    // Set Output afterwards drives to the set value again (7 mA of 4 to 20).
+    F.Form->Command(ciOutputSet)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return F.Requests().contains(QStringLiteral("mc 18.8")); }, GiveUpMs));
+    QVERIFY(F.WaitIdle());
 
     // Expected, reading, error in mA and in % of span, verdict.
     QCOMPARE(Cell(Table, 0, 1), QStringLiteral("4.000"));
