@@ -91,8 +91,10 @@ int RunCertificate(const QStringList &AArgs)
         TakeCheckRecords(event->Checks, certificate);
         CertificateDocument(certificate, *Configuration).WritePdf(output);
     } catch (const Exception &e) {
+        // As for report and history: a register that cannot be read, a
+        // document that cannot be written.
         PrintError(QStringLiteral("certificate: %1").arg(e.Message()));
-        return ExitFailed;
+        return ExitUsage;
     }
     return ExitOk;
 }

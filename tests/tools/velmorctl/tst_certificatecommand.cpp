@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         const QString pdf = FFolder.filePath(QStringLiteral("missing/certificate.pdf"));
         const TRun run = Run({QStringLiteral("certificate"), FLoopCheck.Uuid, QStringLiteral("-o"), pdf});
-        QCOMPARE(run.Status, 1);
+        QCOMPARE(run.Status, 2);
         QVERIFY(!run.Errors.isEmpty());
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!QFileInfo::exists(FFolder.filePath(QStringLiteral("missing"))));
