@@ -15,6 +15,7 @@
 #include "BatchCommunicationProcess.h"
 #include "TextTools.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,8 @@ private slots:
     void pointsAndTolerance();
     void inputCheck();
     void certificatePdf();
+    void bothLanguages_data();
+    void bothLanguages();
 };
 
 void TestLoopCheckForm::commandNeedsManualMode()
@@ -407,6 +410,43 @@ void TestLoopCheckForm::certificatePdf()
     QCOMPARE(F.Dialogs->Errors.size(), 1);
     QVERIFY(QFile(Good).size() > 1000);
     QCOMPARE(F.Dialogs->Informations.value(0), FormatText(LoopCheck_PdfSavedStr, {Good}));
+}
+
+void TestLoopCheckForm::bothLanguages_data()
+{
+    QTest::addColumn<QString>("Language");
+    QTest::newRow("English") << QStringLiteral("english");
+    QTest::newRow("Bulgarian") << QStringLiteral("bulgarian");
+}
+
+// Every control named for assistive technology, every accelerator letter of
+// the window given once, in either language.
+void TestLoopCheckForm::bothLanguages()
+{
+    QFETCH(QString, Language);
+    TFixture F;
+    Configuration->Language->SetValue(Language);
+    F.Form->UpdateLanguage();
+    TLoopCheckForm *Window = F.Open();
+    QVERIFY(Window);
+    QCOMPARE(Window->windowTitle(), LoopCheck_Caption);
+    for (const char *Name : {"RunCombo", "PointsEdit", "ToleranceEdit", "PointsTable", "ReadingEdit", "AppliedEdit",
+                             "InputTable"})
+        QVERIFY2(!Window->findChild<QWidget *>(QLatin1String(Name))->accessibleName().isEmpty(), Name);
+    QMap<QKeySequence, QString> Keys;
+    const auto Add = [&](const QString &AText) {
+        const QKeySequence Key = QKeySequence::mnemonic(AText);
+        if (Key.isEmpty())
+            return;
+        QVERIFY2(!Keys.contains(Key), qPrintable(AText + QStringLiteral(" and ") + Keys.value(Key)));
+        Keys.insert(Key, AText);
+    };
+    for (const QLabel *Label : Window->findChildren<QLabel *>())
+        Add(Label->text());
+    for (const QAbstractButton *Button : Window->findChildren<QAbstractButton *>())
+        Add(Button->text());
+    QVERIFY(Keys.size() >= 10);
+    SelectLanguage(QStringLiteral("english"));
 }
 
 QTEST_MAIN(TestLoopCheckForm)
