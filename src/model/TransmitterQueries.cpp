@@ -78,18 +78,20 @@ void TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery(TQuery &AQue
 void TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery(TQuery &AQuery)
 {
     ManualMode->SetValue(QStringLiteral("yes"));
-    double percent = 0;
+    // Percent with one decimal, a half going to the even neighbour; tenths
+    // of a percent worked out in one step, so that binary noise does not
+    // decide a half.
+    double tenths = 0;
     if (OutputPercent) {
-        percent = *OutputPercent;
+        tenths = RoundHalfEven(*OutputPercent * 10);
     } else {
         const double low = AnalogOutputLow->Number();
         const double high = AnalogOutputHigh->Number();
         if (high == low)
             throw Exception(QStringLiteral("Division by zero"));
-        percent = (AnalogOutputSetValue->Number() - low) / (high - low) * 100;
+        tenths = RoundHalfEven((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
     }
-    // Percent with one decimal, a half going to the even neighbour.
-    ManualControl->SetNumber(RoundHalfEven(percent * 10) / 10);
+    ManualControl->SetNumber(tenths / 10);
     AQuery.clear();
     AddQueryParameter(AQuery, ManualMode, true);
     AddQueryParameter(AQuery, ManualControl, true);
