@@ -67,8 +67,25 @@ void TLoopCheckDriver::ReadProcessValue()
 {
     FReadingPV = true;
     FOperations.Give(tcPV);
-    FOperations.Start();
     emit Changed();
+    QString error;
+    if (!StartTaken(tcPV, error)) {
+        FReadingPV = false;
+        emit ProcessValueRead(std::nullopt);
+    }
+}
+
+// The program's command starts a chain as soon as it is given; here for a
+// caller without one. Not taken, and no chain left to take it: the line did
+// not open or a preparation declined, and no ChainEnded will tell.
+bool TLoopCheckDriver::StartTaken(TTransmitterCommand ACommand, QString &AnError)
+{
+    try {
+        FOperations.Start();
+    } catch (const Exception &E) {
+        AnError = E.Message();
+    }
+    return FOperations.IsActive() || FOperations.IsPending(ACommand);
 }
 
 // The lines are those of Set Output to the current point, or "manual no":
@@ -79,12 +96,15 @@ void TLoopCheckDriver::Send(const QStringList &ALines)
         emit Changed();
         return;
     }
-    if (ALines == QStringList{AutomaticModeLine()})
+    const bool automatic = ALines == QStringList{AutomaticModeLine()};
+    if (automatic)
         FOperations.Give(tcAutoMode);
     else
         FOperations.GiveOutputPercent(FRun->Percent(FSequence->Current()));
     emit Changed();
-    FOperations.Start();
+    QString error;
+    if (!StartTaken(automatic ? tcAutoMode : tcOutputSet, error))
+        NotTaken(error);
 }
 
 void TLoopCheckDriver::KindFinished(TTransmitterConfigurationState AKind, bool ASucceed)
@@ -107,14 +127,19 @@ void TLoopCheckDriver::ChainEnded(TChainEnd)
         FReadingPV = false;
         emit ProcessValueRead(std::nullopt);
     }
+    NotTaken(FOperations.FailureMessage());
+}
+
+// What was sent last was dropped or failed (AReason says why, when known).
+void TLoopCheckDriver::NotTaken(const QString &AReason)
+{
     if (!FSequence)
         return;
     switch (FSequence->State()) {
     case TLoopCheckSequence::TState::Driving:
-        // The point's lines were dropped or failed: the run ends, and the
-        // output goes back to automatic mode in a chain of its own.
-        FFailure = FOperations.FailureMessage().isEmpty() ? LoopCheck_NotTakenStr
-                                                          : FOperations.FailureMessage();
+        // The run ends, and the output goes back to automatic mode in a
+        // chain of its own: an earlier point may have forced it.
+        FFailure = AReason.isEmpty() ? LoopCheck_NotTakenStr : AReason;
         Send(FSequence->Stop());
         break;
     case TLoopCheckSequence::TState::Restoring:

@@ -54,6 +54,8 @@ private:
     void Send(const QStringList &ALines);
     void KindFinished(TTransmitterConfigurationState AKind, bool ASucceed);
     void ChainEnded(TChainEnd AReason);
+    bool StartTaken(TTransmitterCommand ACommand, QString &AnError);
+    void NotTaken(const QString &AReason);
 
     TTransmitterOperations &FOperations;
     std::unique_ptr<TLoopCheckRun> FRun;

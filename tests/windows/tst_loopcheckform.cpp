@@ -101,6 +101,7 @@ private slots:
     void returnsToAutomatic();
     void failedPointReturnsToAutomatic();
     void failedRequestWarnsUntilConfirmed();
+    void portThatDoesNotOpen();
     void readingRefusedAtTheField_data();
     void readingRefusedAtTheField();
     void pointsAndTolerance_data();
@@ -254,6 +255,30 @@ void TestLoopCheckForm::failedRequestWarnsUntilConfirmed()
     QVERIFY(!F.Form->OutputManual());
     QCOMPARE(F.Requests(), QStringList({QStringLiteral("manual no")}));
     QVERIFY(Control<QLabel>(Window, "StatusLabel")->text().endsWith(LoopCheck_BackToAutomaticStr));
+}
+
+// Nothing can be sent, not even "manual no": the run stops at once with the
+// reason and the warning stays, since an earlier run may have left the output
+// forced; the window is not left waiting for an answer.
+void TestLoopCheckForm::portThatDoesNotOpen()
+{
+    TFixture F;
+    Configuration->ComPort->SetValue(QStringLiteral("/dev/no-such-port"));
+    TLoopCheckForm *Window = F.Open();
+    QVERIFY(Window);
+    Control<QPushButton>(Window, "StartButton")->click();
+    QCOMPARE(Window->Driver().State(), TLoopCheckSequence::TState::Restoring);
+    QVERIFY(Window->Driver().RestoreFailed());
+    QVERIFY(!Window->Driver().Failure().isEmpty());
+    QVERIFY(F.Form->OutputManual());
+    QVERIFY(!F.Dialogs->Errors.isEmpty());
+    QVERIFY(Control<QPushButton>(Window, "CancelButton")->isEnabled());
+
+    // The input check is not left waiting either.
+    Control(Window, "AppliedEdit")->setText(QStringLiteral("25"));
+    Control<QPushButton>(Window, "ReadPVButton")->click();
+    QCOMPARE(Control<QLabel>(Window, "InputError")->text(), LoopCheck_PVFailedStr);
+    QVERIFY(Control<QPushButton>(Window, "ReadPVButton")->isEnabled());
 }
 
 void TestLoopCheckForm::readingRefusedAtTheField_data()
