@@ -99,12 +99,15 @@ void ShowError(QLabel *ALabel, const QString &AText)
     ALabel->setVisible(!AText.isEmpty());
 }
 
-QString Plain(const QString &ACaption)
-{
-    return QString(ACaption).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-}
-
 } // namespace
+
+QString AccessibleCaption(const QString &ACaption)
+{
+    QString caption = PlainCaption(ACaption);
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
 
 QList<double> ParsePercents(const QString &AText)
 {
@@ -265,8 +268,8 @@ void TLoopCheckForm::UpdateResources()
     FTable->setAccessibleName(LoopCheck_PointsTableStr);
     FInputTable->setAccessibleName(LoopCheck_InputTableStr);
     for (QLabel *label : {FRunLabel, FPointsLabel, FToleranceLabel})
-        label->buddy()->setAccessibleName(Plain(label->text()));
-    FStatus->setAccessibleName(Plain(LoopCheck_Caption));
+        label->buddy()->setAccessibleName(AccessibleCaption(label->text()));
+    FStatus->setAccessibleName(AccessibleCaption(LoopCheck_Caption));
     ShowRun();
     ShowInputCheck();
     MakeAcceleratorsUnique(this);
@@ -301,7 +304,7 @@ void TLoopCheckForm::Record()
     TRegisterEvent event = NewRegisterEvent(LoopCheckEventKind, Configuration->FileName(),
                                             QStringLiteral("velmor " VELMOR_VERSION));
     event.Result = FDriver->Failure().isEmpty() ? RegisterResultOk : RegisterResultFailed;
-    event.Message = FormatText(QStringLiteral("%s: %s"), {Report_OverallVerdictStr, VerdictText(certificate.Overall())});
+    event.Message = Report_OverallVerdictStr + QStringLiteral(": ") + VerdictText(certificate.Overall());
     event.Port = Configuration->ComPort->Value();
     // The configuration the certificate describes, for making it again.
     event.AsLeft = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
@@ -316,7 +319,7 @@ void TLoopCheckForm::StartRun()
     try {
         const TSymbolicParameter *type = Configuration->AnalogOutputConfiguration;
         if (!type->IsSetValue())
-            throw Exception(FormatText(LoopCheck_NoOutputTypeStr, {Plain(Report_OutputTypeStr)}));
+            throw Exception(LoopCheck_NoOutputTypeStr);
         const TOutputRange range = OutputRangeOf(type->Value());
         const double tolerance = ParseTolerance(FToleranceEdit->text());
         const QList<double> percents = ParsePercents(FPointsEdit->text());
@@ -391,9 +394,10 @@ void TLoopCheckForm::SaveCertificate()
 {
     Record();
     const TCertificate certificate = Certificate();
-    const QString fileName = Dialogs().ChooseSaveFile(Plain(LoopCheck_SavePdfStr).remove(QStringLiteral("...")),
-                                                      QFileInfo(certificate.WorkFile).absolutePath(),
-                                                      LoopCheck_PdfFilterStr, certificate.Number + QStringLiteral(".pdf"));
+    const QString title = AccessibleCaption(LoopCheck_SavePdfStr).remove(QStringLiteral("..."));
+    const QString fileName =
+        Dialogs().ChooseSaveFile(title, QFileInfo(certificate.WorkFile).absolutePath(), LoopCheck_PdfFilterStr,
+                                 certificate.Number + QStringLiteral(".pdf"));
     if (fileName.isEmpty())
         return;
     try {
@@ -465,9 +469,9 @@ void TLoopCheckForm::ShowRun()
     FReadingEdit->setEnabled(state == TState::Reading);
     FNextButton->setEnabled(state == TState::Reading);
     FReadingLabel->setText(FormatText(LoopCheck_ReadingStr, {run ? unit : QStringLiteral("—")}));
-    FReadingEdit->setAccessibleName(Plain(FReadingLabel->text()));
+    FReadingEdit->setAccessibleName(AccessibleCaption(FReadingLabel->text()));
     FAppliedLabel->setText(FormatText(LoopCheck_AppliedStr, {InputUnit(*Configuration)}));
-    FAppliedEdit->setAccessibleName(Plain(FAppliedLabel->text()));
+    FAppliedEdit->setAccessibleName(AccessibleCaption(FAppliedLabel->text()));
 
     QString status;
     bool warning = FDriver->OutputForced();

@@ -98,3 +98,6 @@ private:
 QList<double> ParsePercents(const QString &AText);
 // The tolerance typed in % of span; raises unless it is a number above zero.
 double ParseTolerance(const QString &AText);
+// A label's caption as the accessible name of its field: without the
+// accelerator mark and the colon.
+QString AccessibleCaption(const QString &ACaption);

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString Plain(const QString &ACaption)
-{
-    return QString(ACaption).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-}
-
 QString CellText(const QTableWidget *ATable, int ARow, int AColumn)
 {
     const QTableWidgetItem *item = ATable->item(ARow, AColumn);
@@ -105,7 +100,7 @@ TProgramSettingsDialog::TProgramSettingsDialog(QWidget *AParent) : QDialog(APare
 
 void TProgramSettingsDialog::UpdateResources()
 {
-    const QString title = Plain(ProgramSettings_Caption).remove(QStringLiteral("..."));
+    const QString title = AccessibleCaption(ProgramSettings_Caption).remove(QStringLiteral("..."));
     setWindowTitle(title);
     setAccessibleName(title);
     FCompanyLabel->setText(ProgramSettings_CompanyStr);
@@ -120,8 +115,9 @@ void TProgramSettingsDialog::UpdateResources()
     FReferences->setHorizontalHeaderLabels({Report_InstrumentStr, Report_SerialNumberStr, Report_CertificateDueStr});
     for (QLabel *label : {FCompanyLabel, FLogoLabel, FToleranceLabel, FTechnicianLabel, FRegisterLabel,
                           FReferencesLabel})
-        label->buddy()->setAccessibleName(Plain(label->text()));
-    FLogoButton->setAccessibleName(Plain(FLogoLabel->text()) + QStringLiteral(": ") + Plain(FLogoButton->text()));
+        label->buddy()->setAccessibleName(AccessibleCaption(label->text()));
+    FLogoButton->setAccessibleName(AccessibleCaption(FLogoLabel->text()) + QStringLiteral(": ")
+                                   + AccessibleCaption(FLogoButton->text()));
     FTechnicianEdit->setPlaceholderText(ComputerUserName());
     FRegisterEdit->setPlaceholderText(ProgramSettings_RegisterHint);
     FTechnicianEdit->setToolTip(ProgramSettings_TechnicianHint);
@@ -201,7 +197,8 @@ void TProgramSettingsDialog::accept()
 
 void TProgramSettingsDialog::ChooseLogo()
 {
-    const QString fileName = Dialogs().ChooseOpenFile(Plain(ProgramSettings_LogoStr), QFileInfo(FLogoEdit->text()).path(),
+    const QString fileName = Dialogs().ChooseOpenFile(AccessibleCaption(ProgramSettings_LogoStr),
+                                                      QFileInfo(FLogoEdit->text()).path(),
                                                       ProgramSettings_PictureFilterStr, FLogoEdit->text());
     if (!fileName.isEmpty())
         FLogoEdit->setText(fileName);

@@ -439,7 +439,7 @@ void TestLoopCheckForm::certificatePdf()
 
 void TestLoopCheckForm::bothLanguages_data()
 {
-    QTest::addColumn<QString>("Language");
+    QTest::addColumn<QString>("LanguageId");
     QTest::newRow("English") << QStringLiteral("english");
     QTest::newRow("Bulgarian") << QStringLiteral("bulgarian");
 }
@@ -448,9 +448,9 @@ void TestLoopCheckForm::bothLanguages_data()
 // the window given once, in either language.
 void TestLoopCheckForm::bothLanguages()
 {
-    QFETCH(QString, Language);
+    QFETCH(QString, LanguageId);
     TFixture F;
-    Configuration->Language->SetValue(Language);
+    Configuration->Language->SetValue(LanguageId);
     F.Form->UpdateLanguage();
     TLoopCheckForm *Window = F.Open();
     QVERIFY(Window);

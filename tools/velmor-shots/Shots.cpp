@@ -372,7 +372,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         const TReportSettings Kept = LoadReportSettings(Settings);
         TReportSettings Shown;
         Shown.CompanyName = ALanguage == 0 ? QStringLiteral("Boiler House 3 Instrument Workshop")
-                                           : QStringLiteral("Контролно-измервателна лаборатория, котелно 3");
+                                           : QStringLiteral("КИП лаборатория, котелно 3");
         Shown.References = {{QStringLiteral("Fluke 787B"), QStringLiteral("4471023"), QStringLiteral("2027-03-31")},
                             {QStringLiteral("Beamex MC6"), QStringLiteral("65012"), QStringLiteral("2027-01-15")}};
         SaveReportSettings(Settings, Shown);

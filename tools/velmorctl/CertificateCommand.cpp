@@ -53,7 +53,8 @@ int RunCertificate(const QStringList &AArgs)
         }
     }
     if (id.isEmpty() || output.isEmpty()) {
-        PrintError(QStringLiteral("certificate: an event id and -o PDF are needed; see 'velmorctl certificate --help'"));
+        PrintError(
+            QStringLiteral("certificate: an event id and -o PDF are needed; see 'velmorctl certificate --help'"));
         return ExitUsage;
     }
 

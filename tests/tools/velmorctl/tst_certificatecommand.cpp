@@ -52,7 +52,8 @@ private Q_SLOTS:
         checked.AsLeft->SetReading(1, 12.002);
         checked.AsLeft->SetReading(2, 19.998);
 
-        FLoopCheck = NewRegisterEvent(LoopCheckEventKind, QStringLiteral("/plant/TT-104.trs"), QStringLiteral("velmor"));
+        FLoopCheck =
+            NewRegisterEvent(LoopCheckEventKind, QStringLiteral("/plant/TT-104.trs"), QStringLiteral("velmor"));
         FLoopCheck.Result = RegisterResultOk;
         FLoopCheck.Technician = QStringLiteral("Ivana Petrova");
         FLoopCheck.AsLeft = QStringLiteral("Language = english\r\nOutput Type = i.4.20\r\nInput Type = t.c.k\r\n"
@@ -79,7 +80,9 @@ private Q_SLOTS:
              {RecordedCertificateNumber(FLoopCheck.Time, FLoopCheck.Uuid), QStringLiteral("Tag TT-104"),
               QStringLiteral("Ivana Petrova"), QStringLiteral("Loop check as found"),
               QStringLiteral("2 50 12.000 12.060 0.060 0.375 FAIL"), QStringLiteral("3 100 20.000 — — — open"),
-              QStringLiteral("Loop check as left"), QStringLiteral("3 100 20.000 19.998 -0.002 -0.012 PASS"), // -0.0125 to even
+              QStringLiteral("Loop check as left"),
+              // -0.0125 % goes to the even neighbour.
+              QStringLiteral("3 100 20.000 19.998 -0.002 -0.012 PASS"),
               QStringLiteral("Overall verdict: PASS")})
                     QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
     }
