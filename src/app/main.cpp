@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
+#include "ReportWindows.h"
 #include "RegisterWindow.h"
 #include "WorkingWindows.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
         TMainForm Form;
         RegisterWorkingWindows(Form);
         RegisterDeviceRegister(Form);
+        RegisterLoopCheck(Form);
+        RegisterProgramSettings(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

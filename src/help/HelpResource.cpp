@@ -48,7 +48,10 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/find-transmitter.html", "/images/content/find_w.jpg", "/images/content/icon_find.jpg",
     // the compare window
     "/compare.html", "/images/content/compare_w.jpg", "/images/content/icon_compare.jpg",
-    "/images/content/icon_comparefile.jpg"};
+    "/images/content/icon_comparefile.jpg",
+    // the loop check and the program settings
+    "/loop-check.html", "/images/content/loopcheck_w.jpg", "/program-settings.html",
+    "/images/content/progset_w.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

@@ -139,6 +139,10 @@ public:
     TNumberParameter *AnalogOutputLow;
     TNumberParameter *AnalogOutputHigh;
     TNumberParameter *AnalogOutputSetValue;
+    // The per cent of the output range that Set Output drives to instead of
+    // the set value: a check's point, which belongs to no work file. None:
+    // the set value decides.
+    std::optional<double> OutputPercent;
     TNumberParameter *AnalogOutputReadValueLow;
     TNumberParameter *AnalogOutputReadValueHigh;
     TParameter *Reset;

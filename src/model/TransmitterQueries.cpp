@@ -78,12 +78,19 @@ void TConfiguration::PrepareSetDefaultTransmitterConfigurationQuery(TQuery &AQue
 void TConfiguration::PrepareOutputSetTramsmitterConfigurationQuery(TQuery &AQuery)
 {
     ManualMode->SetValue(QStringLiteral("yes"));
-    const double low = AnalogOutputLow->Number();
-    const double high = AnalogOutputHigh->Number();
-    if (high == low)
-        throw Exception(QStringLiteral("Division by zero"));
-    // Percent with one decimal, a half going to the even neighbour.
-    const double tenths = RoundHalfEven((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
+    // Percent with one decimal, a half going to the even neighbour; tenths
+    // of a percent worked out in one step, so that binary noise does not
+    // decide a half.
+    double tenths = 0;
+    if (OutputPercent) {
+        tenths = RoundHalfEven(*OutputPercent * 10);
+    } else {
+        const double low = AnalogOutputLow->Number();
+        const double high = AnalogOutputHigh->Number();
+        if (high == low)
+            throw Exception(QStringLiteral("Division by zero"));
+        tenths = RoundHalfEven((AnalogOutputSetValue->Number() - low) / (high - low) * 1000);
+    }
     ManualControl->SetNumber(tenths / 10);
     AQuery.clear();
     AddQueryParameter(AQuery, ManualMode, true);

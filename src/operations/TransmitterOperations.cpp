@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -69,6 +70,23 @@ void TTransmitterOperations::Give(TTransmitterCommand ACommand)
 {
     if (FPending.test(ACommand))
         return;
+    if (ACommand == tcOutputSet)
+        FOutputPercent.reset();
+    MarkPending(ACommand);
+}
+
+void TTransmitterOperations::GiveOutputPercent(double APercent)
+{
+    // The per cent is in place before anyone learns of the command: the
+    // program's Set Output action, checked by PendingChanged, starts the
+    // chain at once.
+    FOutputPercent = APercent;
+    if (!FPending.test(tcOutputSet))
+        MarkPending(tcOutputSet);
+}
+
+void TTransmitterOperations::MarkPending(TTransmitterCommand ACommand)
+{
     FPending.set(ACommand);
     emit PendingChanged(ACommand, true);
 }
@@ -121,6 +139,9 @@ void TTransmitterOperations::TakeNextCommand()
         Request({lcsOutputMax});
         break;
     case tcOutputSet:
+        // The query is prepared (again on each repetition) from the
+        // configuration: the per cent goes there for this command.
+        Configuration->OutputPercent = std::exchange(FOutputPercent, std::nullopt);
         Request({lcsOutputSet});
         break;
     case tcAutoMode:

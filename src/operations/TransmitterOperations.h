@@ -11,6 +11,7 @@
 #include <bitset>
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The transmitter commands, in the order their pending requests are served.
 enum TTransmitterCommand {
@@ -85,6 +86,10 @@ public:
     void Give(TTransmitterCommand ACommand);
     void Withdraw(TTransmitterCommand ACommand);
     bool IsPending(TTransmitterCommand ACommand) const { return FPending.test(ACommand); }
+    // Set Output to APercent of the output range rather than to the set
+    // value (a loop check's point): the same lines, the work file untouched.
+    // Giving tcOutputSet when it is not pending goes back to the set value.
+    void GiveOutputPercent(double APercent);
 
     // Runs the next pending command unless a chain runs already (a reading
     // waiting for its turn at a slower polling rate gives way). An error
@@ -167,6 +172,7 @@ signals:
 private:
     using TRequests = std::bitset<lcsPV + 1>;
 
+    void MarkPending(TTransmitterCommand ACommand);
     void Request(std::initializer_list<TTransmitterConfigurationState> AKinds);
     // The first pending command becomes requests of query kinds; polling
     // stays pending.
@@ -189,6 +195,8 @@ private:
     TConfiguration &FConfiguration;
     TTransmitterConnection FConnection;
     std::bitset<TransmitterCommandCount> FPending;
+    // The per cent the pending Set Output drives to; none: the set value.
+    std::optional<double> FOutputPercent;
     TRequests FRequest;
     TTransmitterConfigurationState FProcessType = lcsUnknown;
     QString FInitialText;

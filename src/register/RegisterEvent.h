@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,29 @@
 class ERegister : public Exception {
 public:
     using Exception::Exception;
+};
+
+// A check recorded with a loop check event: a run of the output ("as-found",
+// "as-left") or the input check ("input"), its range and unit, its tolerance
+// in % of span, and each point as measured with the verdict given then.
+struct TRegisterCheckPoint {
+    double Point = 0;    // per cent of the output range, or the applied input
+    double Expected = 0; // in the unit
+    std::optional<double> Reading;
+    QString Verdict; // "pass", "fail" or "open"
+
+    bool operator==(const TRegisterCheckPoint &) const = default;
+};
+
+struct TRegisterCheck {
+    QString Run;
+    double Low = 0;
+    double High = 0;
+    QString Unit;
+    double Tolerance = 0;
+    QList<TRegisterCheckPoint> Points;
+
+    bool operator==(const TRegisterCheck &) const = default;
 };
 
 // What a transmitter command or a polling run did, as the register keeps it.
@@ -35,6 +59,7 @@ struct TRegisterEvent {
     std::optional<int> Failures; // polling runs only
     QString AsFound; // the configuration in work-file form before the command
     QString AsLeft;  // ... and after it; empty where it does not apply
+    QList<TRegisterCheck> Checks; // a loop check's runs; read back by Checks()
     // Read back only: recorded here and not yet pushed to the shared register.
     bool Pending = false;
 };

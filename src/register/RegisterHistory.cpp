@@ -119,6 +119,14 @@ QString TRegisterView::Snapshot(const QString &AUuid, TSnapshotRole ARole) const
     return Text;
 }
 
+std::optional<TRegisterEvent> TRegisterView::Event(const QString &AUuid) const
+{
+    std::optional<TRegisterEvent> Event = FLocal ? FLocal->Event(AUuid) : std::nullopt;
+    if (!Event && FShared)
+        Event = FShared->Event(AUuid);
+    return Event;
+}
+
 void TRegisterView::RenameTag(const QString &AOldTag, const QString &ANewTag)
 {
     if (FShared)

@@ -2,6 +2,8 @@
 
 #include "RegisterStore.h"
 
+#include <optional>
+
 // Pushes this computer's queued events to the shared register, in batches
 // of ABatch, oldest first. A batch leaves the outbox only after the shared
 // register has committed it, and a batch sent again adds nothing there (the
@@ -31,6 +33,9 @@ public:
     QList<TRegisterEvent> Events(const TRegisterFilter &AFilter) const;
     QList<TRegisterDevice> Devices(const QString &AText = QString()) const;
     QString Snapshot(const QString &AUuid, TSnapshotRole ARole) const;
+    // The event with that UUID (with its snapshots and checks), from this
+    // computer's register or the shared one; none when neither holds it.
+    std::optional<TRegisterEvent> Event(const QString &AUuid) const;
     // In both registers. Raises ERegister.
     void RenameTag(const QString &AOldTag, const QString &ANewTag);
     // Pushes the queue; false (with a new problem) when that failed.

@@ -67,15 +67,25 @@ void SetSharedRegisterUri(const QString &AUri)
         Settings.setValue(RegisterKey, AUri);
 }
 
+QString SharedRegisterSetting()
+{
+    return ProgramSettings().value(RegisterKey).toString();
+}
+
 QString ComputerUserName()
 {
     const QString User = qEnvironmentVariable("USER");
     return User.isEmpty() ? qEnvironmentVariable("LOGNAME") : User;
 }
 
+QString RegisterTechnicianSetting()
+{
+    return ProgramSettings().value(TechnicianKey).toString().trimmed();
+}
+
 QString RegisterTechnician()
 {
-    const QString Name = ProgramSettings().value(TechnicianKey).toString().trimmed();
+    const QString Name = RegisterTechnicianSetting();
     return Name.isEmpty() ? ComputerUserName() : Name;
 }
 

@@ -14,11 +14,15 @@ QString LocalRegisterPath();
 // the environment variable VELMOR_REGISTER, the setting "Register".
 QString SharedRegisterUri(const QString &ACommandLine = QString());
 void SetSharedRegisterUri(const QString &AUri);
+// The setting "Register" alone, as the settings dialog edits it.
+QString SharedRegisterSetting();
 
 // The name recorded as technician: the setting "Technician", else the
 // computer user.
 QString RegisterTechnician();
 void SetRegisterTechnician(const QString &AName);
+// The setting "Technician" alone; empty when the computer user stands in.
+QString RegisterTechnicianSetting();
 QString ComputerUserName();
 
 // The parts of a URI as psql takes it:

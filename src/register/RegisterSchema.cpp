@@ -31,12 +31,24 @@ const char *const Version2[] = {
     "CREATE INDEX events_time ON events (time)",
 };
 
+// Loop checks: each run of an event with its points, so that its
+// certificate can be made again.
+const char *const Version3[] = {
+    "CREATE TABLE checks (event_uuid TEXT NOT NULL, run TEXT NOT NULL, range_low DOUBLE PRECISION NOT NULL,"
+    " range_high DOUBLE PRECISION NOT NULL, unit TEXT NOT NULL, tolerance DOUBLE PRECISION NOT NULL,"
+    " PRIMARY KEY (event_uuid, run))",
+    "CREATE TABLE check_points (event_uuid TEXT NOT NULL, run TEXT NOT NULL, position INTEGER NOT NULL,"
+    " point DOUBLE PRECISION NOT NULL, expected DOUBLE PRECISION NOT NULL, reading DOUBLE PRECISION,"
+    " verdict TEXT NOT NULL, PRIMARY KEY (event_uuid, run, position))",
+};
+
 struct TStep {
     const char *const *Begin;
     const char *const *End;
 };
 const TStep Steps[RegisterSchemaVersion] = {{std::begin(Version1), std::end(Version1)},
-                                            {std::begin(Version2), std::end(Version2)}};
+                                            {std::begin(Version2), std::end(Version2)},
+                                            {std::begin(Version3), std::end(Version3)}};
 
 bool IsPostgres(const QSqlDatabase &ADatabase)
 {

@@ -10,7 +10,7 @@ class QSqlDatabase;
 //   2  the readings and failures of a polling run; the outbox of events
 //      not yet pushed to a shared register (an existing history is queued,
 //      so that a computer's past reaches the plant's register too)
-inline constexpr int RegisterSchemaVersion = 2;
+inline constexpr int RegisterSchemaVersion = 3;
 
 // Brings ADatabase's tables to ATargetVersion in one transaction: creates
 // them in an empty database, migrates an older register, leaves a newer one

@@ -183,6 +183,21 @@ void TRegisterStore::InsertEvents(const QList<TRegisterEvent> &AnEvents)
                QStringLiteral(" ON CONFLICT (uuid) DO NOTHING"), Events);
     InsertRows(FDatabase, FName, QStringLiteral("INSERT INTO snapshots (event_uuid, role, text) VALUES "),
                QStringLiteral(" ON CONFLICT (event_uuid, role) DO NOTHING"), Snapshots);
+    for (const TRegisterEvent &Event : AnEvents)
+        for (const TRegisterCheck &Check : Event.Checks) {
+            Run(FDatabase, FName,
+                QStringLiteral("INSERT INTO checks (event_uuid, run, range_low, range_high, unit, tolerance)"
+                               " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (event_uuid, run) DO NOTHING"),
+                {Event.Uuid, Check.Run, Check.Low, Check.High, Check.Unit, Check.Tolerance});
+            for (qsizetype i = 0; i < Check.Points.size(); ++i) {
+                const TRegisterCheckPoint &Point = Check.Points.at(i);
+                Run(FDatabase, FName,
+                    QStringLiteral("INSERT INTO check_points (event_uuid, run, position, point, expected, reading, verdict)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (event_uuid, run, position) DO NOTHING"),
+                    {Event.Uuid, Check.Run, int(i), Point.Point, Point.Expected,
+                     Point.Reading ? QVariant(*Point.Reading) : QVariant(QMetaType::fromType<double>()), Point.Verdict});
+            }
+        }
 }
 
 void TRegisterStore::TouchDevice(const QString &ATag, const QString &AFirst, const QString &ALast)
@@ -235,10 +250,11 @@ void TRegisterStore::AddPushedEvents(const QList<TRegisterEvent> &AnEvents)
     Transaction.Commit();
 }
 
-QList<TRegisterEvent> TRegisterStore::ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter) const
+QList<TRegisterEvent> TRegisterStore::ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter,
+                                                 const QVariantList &AConditionValues) const
 {
     QString Statement = QStringLiteral("SELECT ") + EventColumns + QStringLiteral(" FROM events WHERE ") + ACondition;
-    QVariantList Values;
+    QVariantList Values = AConditionValues;
     if (!AFilter.Tag.isEmpty()) {
         Statement += QStringLiteral(" AND tag = ?");
         Values.append(AFilter.Tag);
@@ -305,6 +321,43 @@ QString TRegisterStore::Snapshot(const QString &AUuid, TSnapshotRole ARole) cons
     return Query.next() ? Query.value(0).toString() : QString();
 }
 
+std::optional<TRegisterEvent> TRegisterStore::Event(const QString &AUuid) const
+{
+    const QList<TRegisterEvent> Events = ReadEvents(QStringLiteral("uuid = ?"), TRegisterFilter(), {AUuid});
+    if (Events.isEmpty())
+        return std::nullopt;
+    TRegisterEvent Event = Events.first();
+    Event.AsFound = Snapshot(AUuid, TSnapshotRole::AsFound);
+    Event.AsLeft = Snapshot(AUuid, TSnapshotRole::AsLeft);
+    Event.Checks = Checks(AUuid);
+    return Event;
+}
+
+QList<TRegisterCheck> TRegisterStore::Checks(const QString &AUuid) const
+{
+    QList<TRegisterCheck> Result;
+    // The runs in the order a certificate shows them.
+    QSqlQuery Query = Run(FDatabase, FName,
+                          QStringLiteral("SELECT run, range_low, range_high, unit, tolerance FROM checks"
+                                         " WHERE event_uuid = ? ORDER BY CASE run WHEN 'as-found' THEN 0"
+                                         " WHEN 'as-left' THEN 1 ELSE 2 END, run"),
+                          {AUuid});
+    while (Query.next())
+        Result.append({Query.value(0).toString(), Query.value(1).toDouble(), Query.value(2).toDouble(),
+                       Query.value(3).toString(), Query.value(4).toDouble(), {}});
+    for (TRegisterCheck &Check : Result) {
+        QSqlQuery Points = Run(FDatabase, FName,
+                               QStringLiteral("SELECT point, expected, reading, verdict FROM check_points"
+                                              " WHERE event_uuid = ? AND run = ? ORDER BY position"),
+                               {AUuid, Check.Run});
+        while (Points.next())
+            Check.Points.append({Points.value(0).toDouble(), Points.value(1).toDouble(),
+                                 Points.value(2).isNull() ? std::nullopt : std::optional(Points.value(2).toDouble()),
+                                 Points.value(3).toString()});
+    }
+    return Result;
+}
+
 void TRegisterStore::RenameTag(const QString &AOldTag, const QString &ANewTag)
 {
     if (AOldTag == ANewTag || ANewTag.trimmed().isEmpty())
@@ -346,6 +399,7 @@ QList<TRegisterEvent> TRegisterStore::QueuedEvents(int AMax) const
     for (TRegisterEvent &Event : Events) {
         ByUuid.insert(Event.Uuid, &Event);
         Uuids.append(Event.Uuid);
+        Event.Checks = Checks(Event.Uuid);
     }
     constexpr qsizetype PerStatement = 500;
     for (qsizetype First = 0; First < Uuids.size(); First += PerStatement) {

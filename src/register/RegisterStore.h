@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <memory>
+#include <optional>
 
 // A device as the register knows it.
 struct TRegisterDevice {
@@ -59,6 +60,11 @@ public:
     // Devices whose tag, location or notes contain AText (all for none), by tag.
     QList<TRegisterDevice> Devices(const QString &AText = QString()) const;
     QString Snapshot(const QString &AUuid, TSnapshotRole ARole) const;
+    // The event with that UUID, its snapshots and checks filled in; none
+    // when there is no such event.
+    std::optional<TRegisterEvent> Event(const QString &AUuid) const;
+    // The checks recorded with an event, in the order they were recorded.
+    QList<TRegisterCheck> Checks(const QString &AUuid) const;
 
     // Gives every event of AOldTag the tag ANewTag; when that device exists
     // the two become one (first and last seen spanning both).
@@ -74,7 +80,8 @@ public:
 private:
     TRegisterStore(const QString &ADriver, const QString &AName);
     void Migrate();
-    QList<TRegisterEvent> ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter) const;
+    QList<TRegisterEvent> ReadEvents(const QString &ACondition, const TRegisterFilter &AFilter,
+                                     const QVariantList &AConditionValues = {}) const;
     void InsertEvents(const QList<TRegisterEvent> &AnEvents);
     void TouchDevice(const QString &ATag, const QString &AFirst, const QString &ALast);
     // Rows of tag, first and last seen; each tag once.

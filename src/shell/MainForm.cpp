@@ -258,6 +258,15 @@ void TMainForm::AddWindowsMenuAction(QAction *AnAction)
     d->WindowsMenu->insertAction(d->WindowsMenu->actions().value(5), AnAction);
 }
 
+void TMainForm::AddManualModeAction(QAction *AnAction)
+{
+    const QList<QAction *> actions = d->ConfigurationMenu->actions();
+    d->ConfigurationMenu->insertAction(
+        actions.value(actions.indexOf(Command(ciLoadOutputCalibrationFromTransmitter)) + 1), AnAction);
+    d->ManualModeActions.append(AnAction);
+    AnAction->setEnabled(Configuration->ManualModeEnabled->IsSetYes());
+}
+
 void TMainForm::SetChildFormFactory(TChildFormKind AKind, TChildFormFactory AFactory)
 {
     d->ChildForms.SetFactory(AKind, std::move(AFactory));
@@ -370,6 +379,8 @@ void TMainForm::UpdateContent()
     const TOutputCalibrationFormBase *Calibration = OutputCalibrationForm();
     Command(ciOutputSet)->setEnabled(ManualMode && (!Calibration || Calibration->State() != fsInitial));
     Command(ciOutputCalibrationForm)->setEnabled(ManualMode);
+    for (QAction *action : std::as_const(d->ManualModeActions))
+        action->setEnabled(ManualMode);
     if (!ManualMode && d->Form(cfOutputCalibration))
         d->Form(cfOutputCalibration)->close();
 

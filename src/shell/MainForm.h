@@ -44,6 +44,10 @@ public:
     // The command of a window that is not part of the work file (the device
     // register), placed in the Windows menu after the working windows.
     void AddWindowsMenuAction(QAction *AnAction);
+    // The command of a window outside the work file that drives the output
+    // (the loop check), placed in the Configuration menu after the output's
+    // commands and, like them, enabled only where manual mode is allowed.
+    void AddManualModeAction(QAction *AnAction);
     // The local help server's address, "http://127.0.0.1:PORT/".
     void SetHelpWebsiteAddressHeader(const QString &AHeader);
     QString HelpWebsiteAddressHeader() const;

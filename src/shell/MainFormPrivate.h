@@ -34,6 +34,8 @@ struct TMainForm::TPrivate {
     QMenu *ProfilesMenu = nullptr;
     QMenu *ComMenu = nullptr;
     QMenu *WindowsMenu = nullptr;
+    // Commands outside the work file enabled only where manual mode is allowed.
+    QList<QAction *> ManualModeActions;
     QToolBar *ToolBar = nullptr;
     TStatusPanel *StatusPanel = nullptr;
     QLabel *PortPanel = nullptr;

@@ -198,22 +198,30 @@ void TestTransmitterQueries::changeWithoutValueRaises()
 void TestTransmitterQueries::outputSetLevel_data()
 {
     QTest::addColumn<double>("setValue");
+    QTest::addColumn<std::optional<double>>("percent");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("middle") << 12.0 << QStringList{u"manual yes"_s, u"mc 50"_s};
-    QTest::newRow("half tenth to even") << 5.0 << QStringList{u"manual yes"_s, u"mc 6.2"_s};
-    QTest::newRow("half tenth to even, not binary noise") << 4.04 << QStringList{u"manual yes"_s, u"mc 0.2"_s};
-    QTest::newRow("low end") << 4.0 << QStringList{u"manual yes"_s, u"mc 0"_s};
-    QTest::newRow("high end") << 20.0 << QStringList{u"manual yes"_s, u"mc 100"_s};
+    const std::optional<double> none;
+    QTest::newRow("middle") << 12.0 << none << QStringList{u"manual yes"_s, u"mc 50"_s};
+    QTest::newRow("half tenth to even") << 5.0 << none << QStringList{u"manual yes"_s, u"mc 6.2"_s};
+    QTest::newRow("half tenth to even, not binary noise") << 4.04 << none << QStringList{u"manual yes"_s, u"mc 0.2"_s};
+    QTest::newRow("low end") << 4.0 << none << QStringList{u"manual yes"_s, u"mc 0"_s};
+    QTest::newRow("high end") << 20.0 << none << QStringList{u"manual yes"_s, u"mc 100"_s};
+    // A check's point drives to its per cent whatever the set value says.
+    QTest::newRow("per cent given") << 12.0 << std::optional(75.0) << QStringList{u"manual yes"_s, u"mc 75"_s};
+    QTest::newRow("per cent given, half tenth to even")
+        << 12.0 << std::optional(37.25) << QStringList{u"manual yes"_s, u"mc 37.2"_s};
 }
 
 void TestTransmitterQueries::outputSetLevel()
 {
     QFETCH(double, setValue);
+    QFETCH(std::optional<double>, percent);
     QFETCH(QStringList, lines);
     TConfiguration configuration;
     configuration.AnalogOutputLow->SetNumber(4);
     configuration.AnalogOutputHigh->SetNumber(20);
     configuration.AnalogOutputSetValue->SetNumber(setValue);
+    configuration.OutputPercent = percent;
     TQuery query;
     configuration.PrepareOutputSetTramsmitterConfigurationQuery(query);
     QCOMPARE(Lines(query), lines);

@@ -210,6 +210,26 @@ private Q_SLOTS:
         QVERIFY(!f.Line.Connected());
     }
 
+    // A given per cent drives the output with Set Output's lines and leaves
+    // the set value alone; given again while pending, the last one counts;
+    // Set Output given afterwards drives to the set value again.
+    void outputPercent()
+    {
+        TFixture f;
+        Configuration->AnalogOutputSetValue->SetNumber(12);
+        f.Operations.GiveOutputPercent(25);
+        f.Operations.GiveOutputPercent(75);
+        QVERIFY(f.Run({}));
+        QVERIFY(f.Run({tcOutputSet}));
+        QCOMPARE(f.Requests, (QStringList{QStringLiteral("manual yes"), QStringLiteral("mc 75"),
+                                          QStringLiteral("manual yes"), QStringLiteral("mc 50")}));
+        QCOMPARE(Configuration->AnalogOutputSetValue->Number(), 12.0);
+        QCOMPARE(f.Ends, (QList{ceCompleted, ceCompleted}));
+        QCOMPARE(f.Matching({QStringLiteral("pending")}),
+                 (QStringList{QStringLiteral("pending 7 1"), QStringLiteral("pending 7 0"),
+                              QStringLiteral("pending 7 1"), QStringLiteral("pending 7 0")}));
+    }
+
     // A wait between readings at a slower polling rate gives way to a
     // command given meanwhile.
     void commandDuringThePollingWait()

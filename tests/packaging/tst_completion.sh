@@ -44,8 +44,9 @@ expect() {
   fi
 }
 
-expect "velmorctl " "--help --version auto defaults diff download find help history new output ports pv report show upload"
+expect "velmorctl " "--help --version auto certificate defaults diff download find help history new output ports pv report show upload"
 expect "velmorctl history --" "--csv --export --help --register --since"
+expect "velmorctl certificate 0f3a --" "--help --output --register"
 expect "velmorctl d" "defaults diff download"
 expect "velmorctl download " "OLD.TRS plant.trs sub"
 expect "velmorctl download plant.trs --" "--baud --force --help --no-record --port --trace"

@@ -134,6 +134,29 @@ private Q_SLOTS:
     // A register of the first schema (before polling runs had their counts
     // and before the outbox) opens migrated: its events stay, and they are
     // queued so that the computer's past reaches a shared register too.
+    // A loop check's runs are kept with their event, an open point without a
+    // reading, and travel with it to the shared register.
+    void checksTravelWithTheirEvent()
+    {
+        auto Local = TRegisterStore::OpenLocal(Path(QStringLiteral("checks/local.sqlite")));
+        auto Shared = TRegisterStore::OpenLocal(Path(QStringLiteral("checks/shared.sqlite")));
+        TRegisterEvent Event = SampleEvent(QStringLiteral("TT-9"), At(0), QStringLiteral("loop-check"));
+        Event.Checks = {{QStringLiteral("as-left"), 4, 20, QStringLiteral("mA"), 0.25,
+                         {{0, 4, 4.001, QStringLiteral("pass")}, {100, 20, std::nullopt, QStringLiteral("open")}}},
+                        {QStringLiteral("input"), 0, 400, QStringLiteral("°C"), 0.5,
+                         {{25, 25, 25.4, QStringLiteral("pass")}}}};
+        Local->AddEvent(Event, true);
+        QCOMPARE(PushQueued(*Local, *Shared), 1);
+        for (TRegisterStore *Store : {Local.get(), Shared.get()}) {
+            const std::optional<TRegisterEvent> Read = Store->Event(Event.Uuid);
+            QVERIFY(Read);
+            QCOMPARE(Read->Checks, Event.Checks);
+            QCOMPARE(Read->AsLeft, Event.AsLeft);
+        }
+        QVERIFY(!Local->Event(QStringLiteral("no-such-event")));
+        QVERIFY(Local->Checks(QStringLiteral("no-such-event")).isEmpty());
+    }
+
     void migratesFromTheFirstSchema()
     {
         const QString Name = Path(QStringLiteral("first.sqlite"));
@@ -164,6 +187,7 @@ private Q_SLOTS:
         QCOMPARE(Events.at(0).Readings, std::nullopt);
         QCOMPARE(Store->Snapshot(QStringLiteral("u-1"), TSnapshotRole::AsLeft), QStringLiteral("Sensor = Pt100"));
         QCOMPARE(Store->QueuedCount(), 1);
+        QVERIFY(Store->Checks(QStringLiteral("u-1")).isEmpty());
         TRegisterEvent Poll = SampleEvent(QStringLiteral("TT-1"), At(1), QStringLiteral("pv"), false);
         Poll.Readings = 5;
         Store->AddEvent(Poll, true);

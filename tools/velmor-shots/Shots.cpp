@@ -1,15 +1,21 @@
 #include "Shots.h"
 
 #include "ActionIcons.h"
+#include "BatchCommunicationProcess.h"
 #include "ChildForm.h"
 #include "CompareForm.h"
 #include "Configuration.h"
 #include "FindTransmitterForm.h"
+#include "LoopCheckDriver.h"
+#include "LoopCheckForm.h"
 #include "MainForm.h"
 #include "MonitorForm.h"
 #include "MonitorValues.h"
 #include "RegisterForm.h"
+#include "ProgramSettingsDialog.h"
 #include "RegisterStore.h"
+#include "ReportSettings.h"
+#include "ProgramSettings.h"
 #include "Resources.h"
 #include "ShellDialogs.h"
 #include "WorkingWindows.h"
@@ -384,6 +390,51 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         compare.show();
         Settle();
         S.ShootImage(ALanguage, QStringLiteral("compare_w.jpg"), WithTitleBar(compare));
+    // The loop check: a run as found on the simulated transmitter, each
+    // reading typed, the last point out of tolerance.
+    {
+        TLoopCheckForm LoopCheck(M.BatchCommunicationProcess()->Operations(), &M);
+        LoopCheck.resize(820, 700);
+        LoopCheck.show();
+        Settle();
+        LoopCheck.findChild<QLineEdit *>(QStringLiteral("PointsEdit"))->setText(QStringLiteral("0, 25, 50, 75, 100"));
+        LoopCheck.StartRun();
+        const auto WaitFor = [&LoopCheck](TLoopCheckSequence::TState AState) {
+            for (int i = 0; i < 300 && LoopCheck.Driver().State() != AState; ++i)
+                Settle();
+        };
+        auto *Reading = LoopCheck.findChild<QLineEdit *>(QStringLiteral("ReadingEdit"));
+        for (const char *Typed : {"4.002", "7.998", "12.004", "16.010", "19.950"}) {
+            WaitFor(TLoopCheckSequence::TState::Reading);
+            Reading->setText(QLatin1String(Typed));
+            LoopCheck.EnterReading();
+        }
+        WaitFor(TLoopCheckSequence::TState::Idle);
+        for (int i = 0; i < 50 && M.BatchCommunicationProcess()->IsActive(); ++i)
+            Settle();
+        S.Shoot(ALanguage, QStringLiteral("loopcheck_w.jpg"), &LoopCheck);
+    }
+
+    // The program settings, as a laboratory fills them in.
+    {
+        QSettings Settings = ProgramSettings();
+        const TReportSettings Kept = LoadReportSettings(Settings);
+        TReportSettings Shown;
+        Shown.CompanyName = ALanguage == 0 ? QStringLiteral("Boiler House 3 Instrument Workshop")
+                                           : QStringLiteral("КИП лаборатория, котелно 3");
+        Shown.References = {{QStringLiteral("Fluke 787B"), QStringLiteral("4471023"), QStringLiteral("2027-03-31")},
+                            {QStringLiteral("Beamex MC6"), QStringLiteral("65012"), QStringLiteral("2027-01-15")}};
+        SaveReportSettings(Settings, Shown);
+        TProgramSettingsDialog Dialog(&M);
+        Dialog.findChild<QLineEdit *>(QStringLiteral("TechnicianEdit"))->setText(
+            ALanguage == 0 ? QStringLiteral("Ivana Petrova") : QStringLiteral("Ивана Петрова"));
+        Dialog.findChild<QLineEdit *>(QStringLiteral("RegisterEdit"))->setText(
+            QStringLiteral("postgresql://workshop@plant-db/register"));
+        Dialog.resize(640, 440);
+        Dialog.show();
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("progset_w.jpg"), &Dialog);
+        SaveReportSettings(Settings, Kept);
     }
 
     // The main window at work: the configuration read, its value watched,

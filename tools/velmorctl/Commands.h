@@ -48,5 +48,8 @@ int RunDiff(const QStringList &AArgs);
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);
 
+// velmorctl certificate (CertificateCommand.cpp).
+int RunCertificate(const QStringList &AArgs);
+
 // velmorctl history (HistoryCommands.cpp).
 int RunHistory(const QStringList &AArgs);

@@ -24,6 +24,7 @@ static const std::vector<Command> Commands = {
     {"diff", "diff FILE [--against F] the differences between the transmitter (or F) and a work file", RunDiff},
     {"report", "report FILE -o PDF      the work file's configuration as a PDF document", RunReport, true},
     {"history", "history [TAG] [--since DATE] [--csv]   the device register's events, newest first", RunHistory},
+    {"certificate", "certificate EVENT-ID -o PDF   the certificate of a loop check in the register", RunCertificate, true},
 };
 
 void PrintError(const QString &AMessage)
