@@ -18,8 +18,8 @@ using TFinishEvent = std::function<void(QObject *Sender, bool ASuccess)>;
 // frame exchanger's OnFinish is left to the derived process to take.
 class TCommunicationProcess : public QObject {
 public:
-    // AConsole receives the frame exchanger's trace; none switches it off.
-    TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+    // ATap receives what the frame exchanger sees on the line; none switches it off.
+    TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TTap &ATap,
                           const TFinishEvent &AnOnFinish);
     ~TCommunicationProcess() override;
 
@@ -40,7 +40,7 @@ private:
 // rejected.
 class TProgramableCommunicationProcess : public TCommunicationProcess {
 public:
-    TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+    TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TTap &ATap,
                                      const TFinishEvent &AnOnFinish);
     ~TProgramableCommunicationProcess() override;
 

@@ -497,7 +497,10 @@ private Q_SLOTS:
     {
         TFixture F;
         QStringList Console;
-        F.Exchanger.SetConsole([&](const QString &ALine) { Console << ALine; });
+        F.Exchanger.SetTap([&](const TLineRecord &ARecord) {
+            if (const QString Line = TraceLine(ARecord); !Line.isEmpty())
+                Console << Line;
+        });
         F.Probe();
         F.Arrive({ProbeReply});
         F.Exchange("inp");
