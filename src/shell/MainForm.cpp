@@ -225,6 +225,7 @@ void TMainForm::TPrivate::CreateStatusBar()
     Bar->addPermanentWidget(OutputModePanel);
     Bar->addPermanentWidget(ConnectionPanel);
     Bar->addPermanentWidget(PortPanel);
+    ShowConnectionState();
 }
 
 void TMainForm::TPrivate::ShowConnectionState()
