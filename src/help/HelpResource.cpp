@@ -43,7 +43,9 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/images/layout/top-navigation-transmitter-description.gif", "/images/layout/velmor-help.gif",
     "/images/layout/velmor-logo.png",
     // the device register
-    "/register.html", "/images/content/register_w.jpg"};
+    "/register.html", "/images/content/register_w.jpg",
+    // the communication log
+    "/communication-log.html", "/images/content/commlog_w.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

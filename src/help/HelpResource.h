@@ -7,8 +7,9 @@
 
 // The built-in help: 89 documents (pages, the style sheet, pictures) in
 // English and Bulgarian, addressed by fixed request paths, and after them
-// those of windows added since (the device register's page and picture).
-inline constexpr int HelpResourceCount = 91;
+// those of windows added since (the device register's, the communication
+// log's page and picture).
+inline constexpr int HelpResourceCount = 93;
 
 // The request paths, in table order.
 extern const std::array<std::string_view, HelpResourceCount> HelpResource_id;

@@ -7,15 +7,15 @@
 #include <deque>
 
 // The exchanges of this run of the program as a table: time, direction, the
-// text, its bytes and a note (echo probe, repetition, time-out, line
-// failure). It keeps the last Capacity() records, dropping the oldest, so it
+// text, a note (echo probe, repetition, time-out, line failure) and the
+// bytes. It keeps the last Capacity() records, dropping the oldest, so it
 // can run from the start of the program to its end. While paused, new
 // records are held back (as many) and added when it resumes, so the rows
 // stand still while someone reads them.
 class TCommunicationLog : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum TColumn { lcTime, lcDirection, lcText, lcBytes, lcNote, lcCount };
+    enum TColumn { lcTime, lcDirection, lcText, lcNote, lcBytes, lcCount };
     static constexpr int DefaultCapacity = 10000;
 
     explicit TCommunicationLog(int ACapacity = DefaultCapacity, QObject *AParent = nullptr);

@@ -70,7 +70,7 @@ TCommunicationLogForm::TCommunicationLogForm(TCommunicationLog &ALog, QWidget *A
     });
 
     FPause->setChecked(FLog.Paused());
-    resize(900, 520);
+    resize(1040, 520);
     UpdateResources();
     FTable->scrollToBottom();
 }
@@ -97,11 +97,11 @@ void TCommunicationLogForm::UpdateResources()
     FTable->setAccessibleName(CommunicationLog_Table_Name);
     FLog.UpdateResources();
     FTable->resizeColumnsToContents();
-    // Wide enough for a time, a direction, a request and its bytes.
+    // Wide enough for a time, a request and a note; the bytes take the rest.
     const int Chars = FTable->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    FTable->setColumnWidth(TCommunicationLog::lcTime, std::max(FTable->columnWidth(0), 14 * Chars));
-    FTable->setColumnWidth(TCommunicationLog::lcText, std::max(FTable->columnWidth(2), 24 * Chars));
-    FTable->setColumnWidth(TCommunicationLog::lcBytes, std::max(FTable->columnWidth(3), 30 * Chars));
+    for (const auto &[Column, Least] : {std::pair(TCommunicationLog::lcTime, 14), std::pair(TCommunicationLog::lcText, 24),
+                                       std::pair(TCommunicationLog::lcNote, 30)})
+        FTable->setColumnWidth(Column, std::max(FTable->columnWidth(Column), Least * Chars));
     ShowCount();
 }
 

@@ -114,28 +114,28 @@ private Q_SLOTS:
         failed.Error = QStringLiteral("The port is gone");
         QTest::newRow("request") << Line(lrkSent, "inp\r\n")
                                  << QStringList{time, QStringLiteral("Sent"), QStringLiteral("inp<CR><LF>"),
-                                                QStringLiteral("69 6E 70 0D 0A"), QString()};
+                                                QString(), QStringLiteral("69 6E 70 0D 0A")};
         QTest::newRow("repeated") << repeated
                                   << QStringList{time, QStringLiteral("Sent"), QStringLiteral("inp<CR><LF>"),
-                                                 QStringLiteral("69 6E 70 0D 0A"),
-                                                 QStringLiteral("Repeated after a time-out")};
+                                                 QStringLiteral("Repeated after a time-out"),
+                                                 QStringLiteral("69 6E 70 0D 0A")};
         QTest::newRow("probe, Windows-1251") << probe
                                              << QStringList{time, QStringLiteral("Sent"),
                                                             QString::fromUtf8("нещо грешно<CR><LF>"),
-                                                            QStringLiteral("ED E5 F9 EE 20 E3 F0 E5 F8 ED EE 0D 0A"),
-                                                            QStringLiteral("Echo probe")};
+                                                            QStringLiteral("Echo probe"),
+                                                            QStringLiteral("ED E5 F9 EE 20 E3 F0 E5 F8 ED EE 0D 0A")};
         QTest::newRow("noise") << Line(lrkReceived, "\x1b\xff\x00"_ba)
                                << QStringList{time, QStringLiteral("Received"), QString::fromUtf8("<1B>я<00>"),
-                                              QStringLiteral("1B FF 00"), QString()};
+                                              QString(), QStringLiteral("1B FF 00")};
         QTest::newRow("echo") << echo
-                              << QStringList{time, QString(), QString(), QString(),
-                                             QStringLiteral("The line echoes what is sent")};
+                              << QStringList{time, QString(), QString(), QStringLiteral("The line echoes what is sent"),
+                                             QString()};
         QTest::newRow("time-out") << Line(lrkTimerFired)
-                                  << QStringList{time, QString(), QString(), QString(),
-                                                 QStringLiteral("Time-out: no answer in time")};
+                                  << QStringList{time, QString(), QString(),
+                                                 QStringLiteral("Time-out: no answer in time"), QString()};
         QTest::newRow("line failed") << failed
-                                     << QStringList{time, QString(), QString(), QString(),
-                                                    QStringLiteral("Line failed: The port is gone")};
+                                     << QStringList{time, QString(), QString(),
+                                                    QStringLiteral("Line failed: The port is gone"), QString()};
     }
 
     void cells()
