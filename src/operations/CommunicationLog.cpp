@@ -6,6 +6,10 @@
 
 #include <QSaveFile>
 
+namespace {
+
+// The bytes as readable text: the Windows-1251 text with control bytes shown
+// by name ("<CR>", "<LF>") or in hex ("<1B>").
 QString VisibleLineText(const QByteArray &ABytes)
 {
     QString result;
@@ -25,6 +29,8 @@ QString VisibleLineText(const QByteArray &ABytes)
     }
     return result;
 }
+
+} // namespace
 
 TCommunicationLog::TCommunicationLog(int ACapacity, QObject *AParent)
     : QAbstractTableModel(AParent), FCapacity(std::max(1, ACapacity))

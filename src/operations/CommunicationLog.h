@@ -59,7 +59,3 @@ private:
     std::deque<TLineRecord> FHeldBack;
     bool FPaused = false;
 };
-
-// The bytes as readable text: the Windows-1251 text with control bytes shown
-// by name ("<CR>", "<LF>") or in hex ("<1B>").
-QString VisibleLineText(const QByteArray &ABytes);
