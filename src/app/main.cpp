@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "Application.h"
+#include "CommunicationLogWindow.h"
 #include "Configuration.h"
 #include "LanguageFlags.h"
 #include "MainForm.h"
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
         RegisterDeviceRegister(Form);
         RegisterLoopCheck(Form);
         RegisterProgramSettings(Form);
+        RegisterCommunicationLog(Form);
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

@@ -51,7 +51,9 @@ const std::array<std::string_view, HelpResourceCount> HelpResource_id = {
     "/images/content/icon_comparefile.jpg",
     // the loop check and the program settings
     "/loop-check.html", "/images/content/loopcheck_w.jpg", "/program-settings.html",
-    "/images/content/progset_w.jpg"};
+    "/images/content/progset_w.jpg",
+    // the communication log
+    "/communication-log.html", "/images/content/commlog_w.jpg"};
 
 int HelpResourceIndex(std::string_view APath)
 {

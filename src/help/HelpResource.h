@@ -8,9 +8,9 @@
 // The built-in help: 89 documents (pages, the style sheet, pictures) in
 // English and Bulgarian, addressed by fixed request paths, and after them
 // those of windows added since (the device register's, Find Transmitter's,
-// the compare window's, the loop check's and the program settings' pages and
-// pictures).
-inline constexpr int HelpResourceCount = 102;
+// the compare window's, the loop check's, the program settings' and the
+// communication log's pages and pictures).
+inline constexpr int HelpResourceCount = 104;
 
 // The request paths, in table order.
 extern const std::array<std::string_view, HelpResourceCount> HelpResource_id;

@@ -79,7 +79,9 @@ void TTransmitterConnection::OpenConfiguredPort()
 
 TTransmitterConfiguration *TTransmitterConnection::CreateProcess(const TFinishEvent &AnOnFinish)
 {
-    FProcess = std::make_unique<TTransmitterConfiguration>(FConfiguration, FLine, &FAnswerTimer, FConsole, AnOnFinish);
+    FProcess = std::make_unique<TTransmitterConfiguration>(
+        FConfiguration, FLine, &FAnswerTimer, [this](const TLineRecord &ARecord) { emit LineRecord(ARecord); },
+        AnOnFinish);
     FProcess->SetQueryFilter(FQueryFilter);
     return FProcess.get();
 }

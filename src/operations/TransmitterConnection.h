@@ -33,8 +33,6 @@ public:
     void SetOpener(TOpener AnOpener) { FOpener = std::move(AnOpener); }
     void Open();
     void Close();
-    // Where the frame exchanger writes its trace; none switches it off.
-    void SetConsole(TFrameExchanger::TConsole AConsole) { FConsole = std::move(AConsole); }
 
     // Lent to every process created from now on: narrows its queries.
     void SetQueryFilter(TTransmitterConfiguration::TQueryFilter AFilter) { FQueryFilter = std::move(AFilter); }
@@ -49,6 +47,9 @@ signals:
     void LineOpening();
     // The line closed, or failed to open: the choices unlock.
     void LineClosed();
+    // Whatever the process's frame exchanger saw on the line, as it happens:
+    // velmorctl's trace and the program's communication log.
+    void LineRecord(const TLineRecord &ARecord);
 
 private:
     void Hook(TSerialLine *ALine, bool AHooked);
@@ -59,7 +60,6 @@ private:
     TSerialLine *FLine = &FOwnPort;
     QTimer FAnswerTimer;
     TOpener FOpener;
-    TFrameExchanger::TConsole FConsole;
     TTransmitterConfiguration::TQueryFilter FQueryFilter;
     std::unique_ptr<TTransmitterConfiguration> FProcess;
 };

@@ -5,13 +5,13 @@
 #include "TextTools.h"
 
 TCommunicationProcess::TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
-                                             const TFrameExchanger::TConsole &AConsole,
+                                             const TFrameExchanger::TTap &ATap,
                                              const TFinishEvent &AnOnFinish)
     : FFrameExchanger(new TFrameExchanger(this)), FOnFinish(AnOnFinish)
 {
     FFrameExchanger->SetComPort(AComPort);
     FFrameExchanger->SetTimer(ATimer);
-    FFrameExchanger->SetConsole(AConsole);
+    FFrameExchanger->SetTap(ATap);
 }
 
 TCommunicationProcess::~TCommunicationProcess()
@@ -26,9 +26,9 @@ void TCommunicationProcess::Finish(bool ASuccess)
 }
 
 TProgramableCommunicationProcess::TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
-                                                                   const TFrameExchanger::TConsole &AConsole,
+                                                                   const TFrameExchanger::TTap &ATap,
                                                                    const TFinishEvent &AnOnFinish)
-    : TCommunicationProcess(AComPort, ATimer, AConsole, AnOnFinish),
+    : TCommunicationProcess(AComPort, ATimer, ATap, AnOnFinish),
       FProgrammableExchanger(new TProgrammableExchanger(this))
 {
     FProgrammableExchanger->SetFrameExchanger(FrameExchanger());

@@ -20,8 +20,8 @@ using TFinishEvent = std::function<void(QObject *Sender, bool ASuccess)>;
 // frame exchanger's OnFinish is left to the derived process to take.
 class TCommunicationProcess : public QObject {
 public:
-    // AConsole receives the frame exchanger's trace; none switches it off.
-    TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+    // ATap receives what the frame exchanger sees on the line; none switches it off.
+    TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TTap &ATap,
                           const TFinishEvent &AnOnFinish);
     ~TCommunicationProcess() override;
 
@@ -42,7 +42,7 @@ private:
 // rejected.
 class TProgramableCommunicationProcess : public TCommunicationProcess {
 public:
-    TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TConsole &AConsole,
+    TProgramableCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer, const TFrameExchanger::TTap &ATap,
                                      const TFinishEvent &AnOnFinish);
     ~TProgramableCommunicationProcess() override;
 
@@ -90,8 +90,8 @@ private:
 class TTransmitterConfiguration : public TProgramableCommunicationProcess {
 public:
     TTransmitterConfiguration(TConfiguration &AConfiguration, TSerialLine *AComPort, QTimer *ATimer,
-                              const TFrameExchanger::TConsole &AConsole, const TFinishEvent &AnOnFinish)
-        : TProgramableCommunicationProcess(AComPort, ATimer, AConsole, AnOnFinish), FConfiguration(AConfiguration)
+                              const TFrameExchanger::TTap &ATap, const TFinishEvent &AnOnFinish)
+        : TProgramableCommunicationProcess(AComPort, ATimer, ATap, AnOnFinish), FConfiguration(AConfiguration)
     {
     }
 

@@ -16,6 +16,42 @@ quint32 TickCount()
     using namespace std::chrono;
     return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+TLineRecord Record(TLineRecordKind AKind, const QByteArray &ABytes = {})
+{
+    TLineRecord record;
+    record.Kind = AKind;
+    record.Bytes = ABytes;
+    return record;
+}
+}
+
+QString TraceLine(const TLineRecord &ARecord)
+{
+    QString message;
+    switch (ARecord.Kind) {
+    case lrkSent:
+        message = (ARecord.Probe ? QStringLiteral("TFrameExchanger.DetermineHardwareEcho Send: ")
+                                 : QStringLiteral("TFrameExchanger.Exchange Send: "))
+                  + LineText(ARecord.Bytes);
+        break;
+    case lrkReceived:
+        message = QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: ") + LineText(ARecord.Bytes);
+        break;
+    case lrkEcho:
+        message = QStringLiteral("TFrameExchanger.ComPortRxFlag HardwareEcho: ")
+                  + QLatin1String(BooleanString[ARecord.Echo]);
+        break;
+    case lrkTimerFired:
+        message = QStringLiteral("TFrameExchanger.TimerTimer");
+        break;
+    case lrkLineFailed:
+        message = QStringLiteral("TFrameExchanger.Write Error: ") + ARecord.Error;
+        break;
+    case lrkAnswered:
+        return QString();
+    }
+    return QString::number(ARecord.Tick) + QStringLiteral(" : ") + message;
 }
 
 TFrameExchanger::TFrameExchanger(QObject *AParent) : QObject(AParent)
@@ -55,23 +91,30 @@ void TFrameExchanger::CheckAssigned() const
 void TFrameExchanger::Exchange(const QByteArray &AInputLine)
 {
     CheckReady();
+    const QByteArray Bytes = AInputLine + LineTerminator;
+    TLineRecord Sent = Record(lrkSent, Bytes);
+    Sent.Repeated = FTimedOut && Bytes == FInputString;
     FInputLine = AInputLine;
-    FInputString = AInputLine + LineTerminator;
-    Logger(QStringLiteral("TFrameExchanger.Exchange Send: ") + LineText(FInputString));
+    FInputString = Bytes;
+    Tap(Sent);
     Send(FHardwareEcho ? fesEcho : fesAnswer, true);
 }
 
 void TFrameExchanger::DetermineHardwareEcho()
 {
     CheckReady();
+    TLineRecord Sent = Record(lrkSent, HardwareEchoProbe);
+    Sent.Probe = true;
+    Sent.Repeated = FTimedOut && FInputString == HardwareEchoProbe;
     FInputString = HardwareEchoProbe;
-    Logger(QStringLiteral("TFrameExchanger.DetermineHardwareEcho Send: ") + LineText(FInputString));
+    Tap(Sent);
     Send(fesHardwareEcho, false);
 }
 
 void TFrameExchanger::Send(TFrameExchagerState AWaitState, bool APause)
 {
     FLineError.clear();
+    FTimedOut = false;
     try {
         FComPort->CheckConnected();
     } catch (...) {
@@ -97,7 +140,9 @@ void TFrameExchanger::Write()
         FComPort->WriteStr(FInputString);
     } catch (const Exception &E) {
         FLineError = E.Message();
-        Logger(QStringLiteral("TFrameExchanger.Write Error: ") + FLineError);
+        TLineRecord Failed = Record(lrkLineFailed);
+        Failed.Error = FLineError;
+        Tap(Failed);
         FState = FailedState(FState);
         StopTimer();
         Finish();
@@ -125,16 +170,19 @@ const QByteArray &TFrameExchanger::OutputLine() const
     return FOutputLine;
 }
 
-void TFrameExchanger::Logger(const QString &AMessage)
+void TFrameExchanger::Tap(TLineRecord ARecord)
 {
-    if (FConsole)
-        FConsole(QString::number(TickCount()) + QStringLiteral(" : ") + AMessage);
+    if (!FTap)
+        return;
+    ARecord.Time = QDateTime::currentDateTime();
+    ARecord.Tick = TickCount();
+    FTap(ARecord);
 }
 
 void TFrameExchanger::ComPortRxFlag(QObject *)
 {
     const QByteArray Bytes = FComPort->ReadStr(FComPort->InputCount());
-    Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag Receive: ") + LineText(Bytes));
+    Tap(Record(lrkReceived, Bytes));
     if (FPause.isActive())
         return; // the write throws it away anyway
     FReceived += Bytes;
@@ -149,16 +197,18 @@ void TFrameExchanger::ComPortRxFlag(QObject *)
     }
     FBufferString += Bytes;
     switch (FState) {
-    case fesHardwareEcho:
+    case fesHardwareEcho: {
         if (!FBufferString.contains(HardwareEchoReply))
             return;
         FHardwareEcho = FBufferString.contains(HardwareEchoProbe);
         FState = fesHardwareEchoDeterminated;
-        Logger(QStringLiteral("TFrameExchanger.ComPortRxFlag HardwareEcho: ")
-               + QLatin1String(BooleanString[FHardwareEcho]));
+        TLineRecord Determined = Record(lrkEcho);
+        Determined.Echo = FHardwareEcho;
+        Tap(Determined);
         StopTimer();
         Finish();
         return;
+    }
     case fesEcho: {
         const qsizetype Echo = FBufferString.indexOf(FInputString);
         if (Echo < 0)
@@ -173,6 +223,7 @@ void TFrameExchanger::ComPortRxFlag(QObject *)
             return;
         FOutputLine = FBufferString.left(End);
         FState = fesCompleted;
+        Tap(Record(lrkAnswered, FOutputLine));
         StopTimer();
         Finish();
         return;
@@ -185,14 +236,18 @@ void TFrameExchanger::ComPortRxFlag(QObject *)
 
 void TFrameExchanger::TimerTimer()
 {
-    Logger(QStringLiteral("TFrameExchanger.TimerTimer"));
+    Tap(Record(lrkTimerFired));
     StopTimer();
     if (FPause.isActive())
         return; // the answer time-out runs from the write on
     // Bytes without a line end are never announced: noise from a line at
     // the wrong speed waits here, and belongs to what the line showed.
-    if (FComPort && FComPort->Connected())
-        FReceived += FComPort->ReadStr(FComPort->InputCount());
+    if (FComPort && FComPort->Connected()) {
+        const QByteArray Noise = FComPort->ReadStr(FComPort->InputCount());
+        if (!Noise.isEmpty())
+            Tap(Record(lrkReceived, Noise));
+        FReceived += Noise;
+    }
     switch (FState) {
     case fesHardwareEcho:
         FState = fesHardwareEchoTimeout;
@@ -205,6 +260,7 @@ void TFrameExchanger::TimerTimer()
     default:
         return;
     }
+    FTimedOut = true;
     Finish();
 }
 

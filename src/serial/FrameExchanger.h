@@ -3,6 +3,7 @@
 #include "SerialLine.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,34 @@ inline constexpr char HardwareEchoReply[] = "invalid command.\r\n";
 // "no" and "yes", for false and true.
 extern const char *const BooleanString[2];
 
+// What the frame exchanger saw happen on the line, as it happened: the tap
+// that velmorctl's trace and the program's communication log both read.
+enum TLineRecordKind {
+    lrkSent,        // a request line, or the echo probe, went out
+    lrkReceived,    // bytes came in (echo, answer, noise)
+    lrkEcho,        // the probe showed whether the line echoes (Echo)
+    lrkAnswered,    // the request's answer line is complete (Bytes: the answer)
+    lrkTimerFired,  // the answer time-out ran out
+    lrkLineFailed   // writing failed (Error says why)
+};
+
+struct TLineRecord {
+    TLineRecordKind Kind = lrkSent;
+    QDateTime Time;
+    // Milliseconds since boot, wrapping at 32 bits: the trace's time.
+    quint32 Tick = 0;
+    QByteArray Bytes;
+    bool Probe = false;    // lrkSent: the echo probe, not a request
+    bool Repeated = false; // lrkSent: the same bytes again after a time-out
+    bool Echo = false;     // lrkEcho
+    QString Error;         // lrkLineFailed
+};
+
+// The trace line of a record: tick count, " : ", message; empty for a record
+// the trace does not show (a completed answer: its bytes were traced as they
+// came).
+QString TraceLine(const TLineRecord &ARecord);
+
 // One exchange on the serial line: a request line and its answer line, or the
 // probe that finds out whether the line echoes what is sent. Started by a
 // call, finished by a line or timer event, which sets the end state and then
@@ -48,8 +77,8 @@ extern const char *const BooleanString[2];
 // thrown away right before the write.
 class TFrameExchanger : public QObject {
 public:
-    // Receives one trace line: tick count, " : ", message.
-    using TConsole = std::function<void(const QString &ALine)>;
+    // Receives every record; none switches the tap off.
+    using TTap = std::function<void(const TLineRecord &ARecord)>;
 
     explicit TFrameExchanger(QObject *AParent = nullptr);
     ~TFrameExchanger() override;
@@ -85,7 +114,7 @@ public:
     // time) and its timeout is handled here until another timer is set.
     void SetTimer(QTimer *ATimer);
     void SetOnFinish(const TNotifyEvent &AHandler);
-    void SetConsole(const TConsole &AConsole) { FConsole = AConsole; }
+    void SetTap(const TTap &ATap) { FTap = ATap; }
 
 private:
     void CheckReady() const;
@@ -94,7 +123,7 @@ private:
     void Send(TFrameExchagerState AWaitState, bool APause);
     void Write();
     void ClearBuffers();
-    void Logger(const QString &AMessage);
+    void Tap(TLineRecord ARecord);
     void ComPortRxFlag(QObject *Sender);
     void TimerTimer();
     void StopTimer();
@@ -110,7 +139,9 @@ private:
     QByteArray FOutputLine;
     TNotifyEvent FOnFinish;
     bool FHardwareEcho = false;
-    TConsole FConsole;
+    TTap FTap;
+    // The last exchange ran out of time: its bytes sent again are a repetition.
+    bool FTimedOut = false;
     QTimer FPause;
     QString FLineError;
 };

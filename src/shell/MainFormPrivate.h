@@ -2,6 +2,7 @@
 
 // The main window's own workings, shared by its source files.
 
+#include "ConnectionState.h"
 #include "MainForm.h"
 #include "ShellContext.h"
 #include "Startup.h"
@@ -40,6 +41,9 @@ struct TMainForm::TPrivate {
     TStatusPanel *StatusPanel = nullptr;
     QLabel *PortPanel = nullptr;
     QLabel *OutputModePanel = nullptr;
+    // The line's state and the time of the last good answer, in the status bar.
+    TConnectionState ConnectionState;
+    QLabel *ConnectionPanel = nullptr;
 
     // The toolkit's own texts (standard buttons, file dialogs) in the
     // selected language; installed only for a language other than English.
@@ -78,6 +82,7 @@ struct TMainForm::TPrivate {
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void ShowConnectionState();
     void ConnectConfiguration();
 
     // Start-up

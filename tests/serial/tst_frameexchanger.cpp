@@ -497,7 +497,10 @@ private Q_SLOTS:
     {
         TFixture F;
         QStringList Console;
-        F.Exchanger.SetConsole([&](const QString &ALine) { Console << ALine; });
+        F.Exchanger.SetTap([&](const TLineRecord &ARecord) {
+            if (const QString Line = TraceLine(ARecord); !Line.isEmpty())
+                Console << Line;
+        });
         F.Probe();
         F.Arrive({ProbeReply});
         F.Exchange("inp");
@@ -521,6 +524,36 @@ private Q_SLOTS:
             QVERIFY2(Match.hasMatch(), qPrintable(Console[I]));
             QCOMPARE(Console[I].mid(Match.capturedLength()), Messages[I]);
         }
+    }
+
+    // What the log reads: a line sent again after its time-out is marked as
+    // a repetition, noise without a line end is recorded when the time runs
+    // out, and a completed answer is recorded with its text.
+    void records()
+    {
+        TFixture F;
+        QList<TLineRecord> Records;
+        F.Exchanger.SetTap([&](const TLineRecord &ARecord) { Records << ARecord; });
+        F.Exchange("inp");
+        F.Line.Feed("\x1b\xff");
+        QVERIFY(F.WaitFree());
+        F.Exchange("inp");
+        F.Arrive({"1\r\n"});
+        F.Exchange("inp");
+        F.Arrive({"2\r\n"});
+
+        QStringList Seen;
+        for (const TLineRecord &Record : std::as_const(Records)) {
+            QVERIFY(Record.Time.isValid());
+            Seen << QStringLiteral("%1 %2%3").arg(Record.Kind).arg(QString::fromLatin1(Record.Bytes.toHex()),
+                                                               Record.Repeated ? QStringLiteral(" repeated") : QString());
+        }
+        const QString Sent = QString::number(lrkSent) + QStringLiteral(" 696e700d0a");
+        QCOMPARE(Seen, (QStringList{Sent, QStringLiteral("%1 ").arg(lrkTimerFired),
+                                    QStringLiteral("%1 1bff").arg(lrkReceived), Sent + QStringLiteral(" repeated"),
+                                    QStringLiteral("%1 310d0a").arg(lrkReceived), QStringLiteral("%1 31").arg(lrkAnswered),
+                                    Sent, QStringLiteral("%1 320d0a").arg(lrkReceived),
+                                    QStringLiteral("%1 32").arg(lrkAnswered)}));
     }
 
     // Once destroyed, even during the pause, the exchanger writes nothing and

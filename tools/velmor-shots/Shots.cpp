@@ -4,6 +4,8 @@
 #include "BatchCommunicationProcess.h"
 #include "ChildForm.h"
 #include "CompareForm.h"
+#include "CommunicationLog.h"
+#include "CommunicationLogForm.h"
 #include "Configuration.h"
 #include "FindTransmitterForm.h"
 #include "LoopCheckDriver.h"
@@ -111,6 +113,35 @@ void PrepareConfiguration()
     Switch(c.FineAdjustmentEnabled, false);
     Switch(c.KeepWorkFile, true);
     c.UpdateEnd();
+}
+
+// A download of the input's settings and a reading that needed a second
+// try, as the communication log shows them.
+void FillSampleLog(TCommunicationLog &ALog)
+{
+    QDateTime time(QDate(2026, 5, 12), QTime(10, 41, 3, 120));
+    const auto add = [&](TLineRecordKind AKind, const QByteArray &ABytes, int AStepMs) {
+        TLineRecord record;
+        record.Kind = AKind;
+        record.Bytes = ABytes;
+        record.Time = time = time.addMSecs(AStepMs);
+        record.Probe = ABytes == HardwareEchoProbe;
+        record.Repeated = AKind == lrkSent && ABytes == "p.v\r\n" && ALog.rowCount() > 0
+                          && ALog.Record(ALog.rowCount() - 1).Kind == lrkTimerFired;
+        ALog.Add(record);
+    };
+    add(lrkSent, HardwareEchoProbe, 0);
+    add(lrkReceived, "invalid command.\r\n", 31);
+    add(lrkEcho, {}, 0);
+    for (const auto &[request, answer] : {std::pair("inp", "inp t.c.k"), std::pair("pnt", "pnt 1"),
+                                          std::pair("unit", "unit c"), std::pair("o.er", "o.er high")}) {
+        add(lrkSent, QByteArray(request) + "\r\n", 21);
+        add(lrkReceived, QByteArray(answer) + "\r\n", 18);
+    }
+    add(lrkSent, "p.v\r\n", 21);
+    add(lrkTimerFired, {}, 500);
+    add(lrkSent, "p.v\r\n", 21);
+    add(lrkReceived, "p.v 251.3\r\n", 19);
 }
 
 void SelectShotLanguage(TMainForm &AMainForm, int ALanguage)
@@ -435,6 +466,17 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         Settle();
         S.Shoot(ALanguage, QStringLiteral("progset_w.jpg"), &Dialog);
         SaveReportSettings(Settings, Kept);
+    // The communication log after a download and a repeated reading.
+    {
+        TCommunicationLog Log;
+        FillSampleLog(Log);
+        TCommunicationLogForm LogForm(Log);
+        LogForm.resize(1040, 420);
+        LogForm.show();
+        Settle();
+        LogForm.Table()->selectRow(Log.rowCount() - 3);
+        Settle();
+        S.Shoot(ALanguage, QStringLiteral("commlog_w.jpg"), &LogForm);
     }
 
     // The main window at work: the configuration read, its value watched,

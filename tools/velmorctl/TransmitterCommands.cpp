@@ -202,10 +202,14 @@ public:
             }
         });
         if (AArguments.Trace)
-            connection.SetConsole([](const QString &ALine) {
-                QTextStream err(stderr);
-                err << ALine << '\n';
-            });
+            QObject::connect(&connection, &TTransmitterConnection::LineRecord, &FLoop,
+                             [](const TLineRecord &ARecord) {
+                                 const QString line = TraceLine(ARecord);
+                                 if (line.isEmpty())
+                                     return;
+                                 QTextStream err(stderr);
+                                 err << line << '\n';
+                             });
         // A command given after another is taken once the one before has
         // started, as when a person gives it while the first one runs.
         QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &FLoop, [this] {
