@@ -141,7 +141,7 @@ void TTransmitterOperations::TakeNextCommand()
     case tcOutputSet:
         // The query is prepared (again on each repetition) from the
         // configuration: the per cent goes there for this command.
-        Configuration->OutputPercent = std::exchange(FOutputPercent, std::nullopt);
+        FConfiguration.OutputPercent = std::exchange(FOutputPercent, std::nullopt);
         Request({lcsOutputSet});
         break;
     case tcAutoMode:

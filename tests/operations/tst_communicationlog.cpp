@@ -56,7 +56,7 @@ QStringList Texts(const TCommunicationLog &ALog)
 // them, as the program wires them.
 struct TWatched {
     TConfigurationModule Module;
-    TTransmitterOperations Operations;
+    TTransmitterOperations Operations{*Configuration};
     TCommunicationLog Log;
     TConnectionState State;
     QList<TConnectionStateKind> States;

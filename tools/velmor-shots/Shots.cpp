@@ -406,6 +406,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
             Settle();
         Settle();
         S.Shoot(ALanguage, QStringLiteral("find_w.jpg"), &Find);
+    }
+
     // The compare window: the filter and the conversion range changed on site.
     {
         TValueSet onSite;
@@ -421,6 +423,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         compare.show();
         Settle();
         S.ShootImage(ALanguage, QStringLiteral("compare_w.jpg"), WithTitleBar(compare));
+    }
+
     // The loop check: a run as found on the simulated transmitter, each
     // reading typed, the last point out of tolerance.
     {
@@ -466,6 +470,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         Settle();
         S.Shoot(ALanguage, QStringLiteral("progset_w.jpg"), &Dialog);
         SaveReportSettings(Settings, Kept);
+    }
+
     // The communication log after a download and a repeated reading.
     {
         TCommunicationLog Log;

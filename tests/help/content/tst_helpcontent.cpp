@@ -225,8 +225,9 @@ void tst_HelpContent::page()
     QVERIFY2(document->contains(QByteArray("<a href=\"" + name + "\" class=\"current\">")), "own entry not marked");
     QCOMPARE(document->count("class=\"current\""), 2);
     QVERIFY(!document->contains("<!--"));
-    // Nothing in the help speaks of another system's tools.
-    for (const char *foreign : {"on Windows", "под Windows", "registry", "регистъра", "Device Manager"})
+    // Nothing in the help speaks of another system's tools ("регистъра" alone
+    // is also the device register, so the system registry by its full name).
+    for (const char *foreign : {"on Windows", "под Windows", "registry", "системния регистър", "Device Manager"})
         QVERIFY2(!page.Text.contains(QString::fromUtf8(foreign)), foreign);
     // A forgotten passage of the other language shows here.
     QCOMPARE(HasCyrillic(page.Text), language == 1);
