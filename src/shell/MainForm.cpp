@@ -60,8 +60,8 @@ TMainForm::TMainForm() : d(new TPrivate(this))
     TTransmitterConnection &connection = FBatchCommunicationProcess->Operations().Connection();
     connect(&connection, &TTransmitterConnection::LineOpening, this, [this] { d->ComPortBeforeOpen(); });
     connect(&connection, &TTransmitterConnection::LineClosed, this, [this] { d->ComPortAfterClose(); });
-    d->ConnectionState.Watch(FBatchCommunicationProcess->Operations());
-    connect(&d->ConnectionState, &TConnectionState::Changed, this, [this] { d->ShowConnectionState(); });
+    d->ConnectionPanel = new TConnectionPanel(FBatchCommunicationProcess->Operations(), statusBar());
+    statusBar()->insertPermanentWidget(2, d->ConnectionPanel);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState AState) {
         if (AState == Qt::ApplicationActive)
             d->ApplicationActivate();
@@ -223,30 +223,9 @@ void TMainForm::TPrivate::CreateStatusBar()
     OutputModePanel->setObjectName(QStringLiteral("OutputModePanel"));
     OutputModePanel->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     OutputModePanel->hide();
-    ConnectionPanel = new QLabel(Bar);
-    ConnectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
-    ConnectionPanel->setTextFormat(Qt::RichText);
-    ConnectionPanel->setFrameShape(QFrame::StyledPanel);
-    ConnectionPanel->setFrameShadow(QFrame::Sunken);
+    // The connection panel goes between these two once the operations exist.
     Bar->addPermanentWidget(OutputModePanel);
-    Bar->addPermanentWidget(ConnectionPanel);
     Bar->addPermanentWidget(PortPanel);
-    ShowConnectionState();
-}
-
-void TMainForm::TPrivate::ShowConnectionState()
-{
-    // A dot in the state's colour before the time of the last answer; the
-    // state in words for the tool tip and assistive technology.
-    static const char *const Colors[] = {"#808080", "#1a9a1a", "#d01010"};
-    const QString Answer = ConnectionState.LastAnswerText();
-    const QString State = ConnectionState.StateText();
-    ConnectionPanel->setText(QStringLiteral("<span style=\"color:%1\">\u25CF</span> %2")
-                                 .arg(QLatin1String(Colors[ConnectionState.State()]), Answer.toHtmlEscaped()));
-    const QString Words = State + QStringLiteral(". ") + Answer;
-    ConnectionPanel->setToolTip(Words);
-    ConnectionPanel->setAccessibleName(ConnectionState_Name + QStringLiteral(": ") + State);
-    ConnectionPanel->setAccessibleDescription(Words);
 }
 
 bool TMainForm::OutputManual() const
@@ -437,7 +416,8 @@ void TMainForm::UpdateResources()
     d->ToolBar->setWindowTitle(MainForm_ToolBar_Name);
     d->ToolBar->setAccessibleName(MainForm_ToolBar_Name);
     d->ShowOutputMode();
-    d->ShowConnectionState();
+    if (d->ConnectionPanel)
+        d->ConnectionPanel->UpdateResources();
 
     UpdateContent();
     for (TChildForm *Form : d->ChildForms.OpenForms())

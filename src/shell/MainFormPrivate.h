@@ -2,7 +2,7 @@
 
 // The main window's own workings, shared by its source files.
 
-#include "ConnectionState.h"
+#include "ConnectionPanel.h"
 #include "MainForm.h"
 #include "ShellContext.h"
 #include "Startup.h"
@@ -42,8 +42,7 @@ struct TMainForm::TPrivate {
     QLabel *PortPanel = nullptr;
     QLabel *OutputModePanel = nullptr;
     // The line's state and the time of the last good answer, in the status bar.
-    TConnectionState ConnectionState;
-    QLabel *ConnectionPanel = nullptr;
+    TConnectionPanel *ConnectionPanel = nullptr;
 
     // The toolkit's own texts (standard buttons, file dialogs) in the
     // selected language; installed only for a language other than English.
@@ -82,7 +81,6 @@ struct TMainForm::TPrivate {
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    void ShowConnectionState();
     void ConnectConfiguration();
 
     // Start-up
