@@ -5,10 +5,10 @@
 #include "CommunicationLogForm.h"
 #include "MainForm.h"
 #include "Resources.h"
+#include "ToolWindow.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QShortcut>
 
 void RegisterCommunicationLog(TMainForm &AMainForm)
 {
@@ -22,17 +22,9 @@ void RegisterCommunicationLog(TMainForm &AMainForm)
     AMainForm.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TCommunicationLogForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Log, Form] {
-        if (!*Form) {
-            *Form = new TCommunicationLogForm(*Log, &AMainForm);
-            (*Form)->setAttribute(Qt::WA_DeleteOnClose);
-            // F1 opens the log's help page, as in the working windows.
-            auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
-            QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://communication-log.html")); });
-        }
-        (*Form)->show();
-        (*Form)->raise();
-        (*Form)->activateWindow();
+        ShowToolWindow(
+            AMainForm, *Form, [&AMainForm, Log] { return new TCommunicationLogForm(*Log, &AMainForm); },
+            QStringLiteral("help://communication-log.html"));
     });
     const auto UpdateTexts = [Action, Form] {
         Action->setText(CommunicationLog_Action_Caption);

@@ -21,16 +21,6 @@ void GrabConfigurationForm(TMainForm &AMainForm)
         AMainForm.GrabChildForm(form);
 }
 
-// Runs AStep, showing its errors in the program's error box.
-template <typename TStep>
-void ShowingErrors(TStep AStep)
-{
-    try {
-        AStep();
-    } catch (...) {
-        TApplication::ShowException(std::current_exception());
-    }
-}
 
 } // namespace
 

@@ -8,10 +8,10 @@
 #include "RegisterLocation.h"
 #include "RegisterRecorder.h"
 #include "Resources.h"
+#include "ToolWindow.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QShortcut>
 
 void RegisterDeviceRegister(TMainForm &AMainForm)
 {
@@ -33,19 +33,15 @@ void RegisterDeviceRegister(TMainForm &AMainForm)
     AMainForm.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TRegisterForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
-        if (!*Form) {
-            *Form = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
-            (*Form)->setAttribute(Qt::WA_DeleteOnClose);
-            (*Form)->SetOpenWorkFile(
-                [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
-            // F1 opens the register's help page, as in the working windows.
-            auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
-            QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://register.html")); });
-        }
-        (*Form)->show();
-        (*Form)->raise();
-        (*Form)->activateWindow();
+        ShowToolWindow(
+            AMainForm, *Form,
+            [&AMainForm] {
+                auto *Register = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+                Register->SetOpenWorkFile(
+                    [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
+                return Register;
+            },
+            QStringLiteral("help://register.html"));
     });
     const auto UpdateTexts = [Action, Form] {
         Action->setText(RegisterForm_Action_Caption);

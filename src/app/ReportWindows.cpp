@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "ProgramSettingsDialog.h"
 #include "Resources.h"
+#include "ToolWindow.h"
 
 #include <QAction>
 #include <QPointer>
@@ -18,20 +19,17 @@ void RegisterLoopCheck(TMainForm &AMainForm)
     AMainForm.AddManualModeAction(Action);
     auto Form = std::make_shared<QPointer<TLoopCheckForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
-        if (!*Form) {
-            *Form = new TLoopCheckForm(AMainForm.BatchCommunicationProcess()->Operations(), &AMainForm);
-            (*Form)->setAttribute(Qt::WA_DeleteOnClose);
-            // The status bar warns as long as the output may be forced; the
-            // transmitter's confirmation of automatic mode takes it away.
-            QObject::connect(*Form, &TLoopCheckForm::OutputForced, &AMainForm,
-                             [&AMainForm] { AMainForm.SetOutputManual(true); });
-            auto *Help = new QShortcut(QKeySequence::HelpContents, *Form);
-            QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                             [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://loop-check.html")); });
-        }
-        (*Form)->show();
-        (*Form)->raise();
-        (*Form)->activateWindow();
+        ShowToolWindow(
+            AMainForm, *Form,
+            [&AMainForm] {
+                auto *LoopCheck = new TLoopCheckForm(AMainForm.BatchCommunicationProcess()->Operations(), &AMainForm);
+                // The status bar warns as long as the output may be forced;
+                // the transmitter's confirmation of automatic mode takes it away.
+                QObject::connect(LoopCheck, &TLoopCheckForm::OutputForced, &AMainForm,
+                                 [&AMainForm] { AMainForm.SetOutputManual(true); });
+                return LoopCheck;
+            },
+            QStringLiteral("help://loop-check.html"));
     });
     const auto UpdateTexts = [Action, Form] {
         Action->setText(LoopCheck_Action_Caption);

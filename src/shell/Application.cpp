@@ -34,3 +34,12 @@ void TApplication::ShowException(std::exception_ptr AnError)
         qWarning("%s", qPrintable(Message));
     }
 }
+
+void ShowingErrors(const std::function<void()> &AHandler)
+{
+    try {
+        AHandler();
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+}

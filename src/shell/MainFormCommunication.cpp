@@ -39,17 +39,6 @@ const TCommunicationCommand CommunicationCommands[] = {
 };
 static_assert(std::size(CommunicationCommands) == TransmitterCommandCount);
 
-// A command's errors end in the program's error box here, so that none
-// travels back through the toolkit's signal machinery.
-template <typename TStep>
-void ShowingErrors(TStep AStep)
-{
-    try {
-        AStep();
-    } catch (...) {
-        TApplication::ShowException(std::current_exception());
-    }
-}
 
 // Makes a command pending the way a click does, but never withdraws it: a
 // value changed again while its write is still pending is taken when the

@@ -1,5 +1,6 @@
 #include "ConfigurationForm.h"
 
+#include "Application.h"
 #include "Accelerators.h"
 #include "ActionIcons.h"
 #include "Configuration.h"

@@ -123,15 +123,6 @@ void SetEditSample(QLineEdit *AnEdit, const QString &ASample)
     AnEdit->setMinimumWidth(AnEdit->fontMetrics().horizontalAdvance(ASample) + 12);
 }
 
-void ShowingErrors(const std::function<void()> &AHandler)
-{
-    try {
-        AHandler();
-    } catch (...) {
-        TApplication::ShowException(std::current_exception());
-    }
-}
-
 TDigitalEdit::TDigitalEdit(QWidget *AParent) : QLineEdit(AParent)
 {
     setAcceptDrops(false);

@@ -48,10 +48,6 @@ TDigitalEdit *NewEdit(const char *AName, QWidget *AParent, const QString &ASampl
 // Makes AnEdit wide enough for ASample.
 void SetEditSample(QLineEdit *AnEdit, const QString &ASample);
 
-// Runs the handler of something the technician did; an error it raises is
-// shown in an error box, and the event that caused it ends normally.
-void ShowingErrors(const std::function<void()> &AHandler);
-
 // A number edit: typed characters pass the key filter DigitalEditKeyPress,
 // and whatever is pasted (keys, context menu, middle button) the paste rules
 // DigitalEditPaste; text is not dropped in. Copy, undo and the cursor keys
