@@ -175,7 +175,7 @@ void TOperationsRecording::KindFinished(TTransmitterConfigurationState AKind, bo
             event.Message += QLatin1Char('\n') + FOperations.CutOffReport();
         return;
     }
-    if (ChecksumFault()) {
+    if (ChecksumFault(FOperations.Configuration())) {
         open.Failed = true;
         event.Message = AText + QStringLiteral(": ") + FOperations.Configuration().ErrorState->Meaning();
         return;

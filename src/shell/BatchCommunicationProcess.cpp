@@ -211,7 +211,7 @@ bool TBatchCommunicationProcess::RunOwnChain(std::initializer_list<TTransmitterC
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!end) // nothing started
         return false;
-    if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault()))
+    if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault(FOperations.Configuration())))
         Dialogs().ShowError(MainForm_FinalFailStr);
-    return *end == ceCompleted && !ChecksumFault();
+    return *end == ceCompleted && !ChecksumFault(FOperations.Configuration());
 }
