@@ -65,7 +65,7 @@ QVariant TCompareModel::data(const QModelIndex &AnIndex, int ARole) const
         return {};
     const TCompareViewRow &row = FRows.at(AnIndex.row());
     const int column = AnIndex.column();
-    const bool resultColumn = column == columnCount() - 1;
+    const bool resultColumn = FResultColumn && column == columnCount() - 1;
     const bool marked = row.Differs || row.Unreadable;
     switch (ARole) {
     case Qt::DisplayRole:
