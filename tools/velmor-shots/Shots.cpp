@@ -369,6 +369,8 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
             Settle();
         Settle();
         S.Shoot(ALanguage, QStringLiteral("find_w.jpg"), &Find);
+    }
+
     // The compare window: the filter and the conversion range changed on site.
     {
         TValueSet onSite;
