@@ -195,3 +195,22 @@ void TCompareView::FitColumns()
     FTable->resizeColumnsToContents();
     FTable->resizeRowsToContents();
 }
+
+void TCompareView::ScrollToFirstDifference()
+{
+    // Queued: the table lays out new rows later, and scrolls only within
+    // the rows laid out.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QAbstractItemModel *shown = FTable->model();
+            for (int row = 0; row < shown->rowCount(); ++row) {
+                const QModelIndex cell = shown->index(row, 0);
+                if (cell.data(TCompareModel::DiffersRole).toBool()) {
+                    FTable->scrollTo(cell);
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}

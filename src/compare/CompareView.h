@@ -78,6 +78,9 @@ public:
     void SetTexts(const QString &AFilterCaption, const QString &ATableName);
     // Column widths to fit the rows.
     void FitColumns();
+    // Brings the first differing row shown into view: a configuration has
+    // more parameters than a pane of the window shows.
+    void ScrollToFirstDifference();
 
 private:
     TCompareModel *FModel;

@@ -130,8 +130,10 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
     auto *Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(Top);
     Split->addWidget(ComparePane);
-    Split->setStretchFactor(0, 3);
-    Split->setStretchFactor(1, 2);
+    // As much room for the comparison, a row per parameter, as for the
+    // devices and events.
+    Split->setStretchFactor(0, 1);
+    Split->setStretchFactor(1, 1);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Split, 1);
     Layout->addWidget(FStatus);
@@ -328,6 +330,7 @@ void TRegisterForm::Compare()
     FComparison->Model().SetHeadings({OperationsCompare_ParameterStr, Shown.LeftTitle, Shown.RightTitle});
     FComparison->Model().SetRows(Shown.Rows);
     FComparison->FitColumns();
+    FComparison->ScrollToFirstDifference();
     const auto Differing =
         std::count_if(Shown.Rows.cbegin(), Shown.Rows.cend(), [](const TCompareViewRow &ARow) { return ARow.Differs; });
     FDifferences->setText(Comparison ? FormatText(RegisterForm_DifferencesStr, {QString::number(Differing)})
