@@ -198,19 +198,15 @@ void TCompareView::FitColumns()
 
 void TCompareView::ScrollToFirstDifference()
 {
-    // Queued: the table lays out new rows later, and scrolls only within
-    // the rows laid out.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const QAbstractItemModel *shown = FTable->model();
-            for (int row = 0; row < shown->rowCount(); ++row) {
-                const QModelIndex cell = shown->index(row, 0);
-                if (cell.data(TCompareModel::DiffersRole).toBool()) {
-                    FTable->scrollTo(cell);
-                    return;
-                }
-            }
-        },
-        Qt::QueuedConnection);
+    // The table lays new rows out later, and scrolls only within the rows
+    // laid out: lay them out now.
+    FTable->doItemsLayout();
+    const QAbstractItemModel *shown = FTable->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex cell = shown->index(row, 0);
+        if (cell.data(TCompareModel::DiffersRole).toBool()) {
+            FTable->scrollTo(cell);
+            return;
+        }
+    }
 }

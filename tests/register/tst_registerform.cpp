@@ -153,6 +153,29 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(Form, "RegisterOpen")->isEnabled());
     }
 
+    // A configuration longer than the pane: its first difference in view.
+    void firstDifferenceInView()
+    {
+        const QString Path = FDir.filePath(QStringLiteral("long.sqlite"));
+        TRegisterEvent Event = SampleEvent(QStringLiteral("TT-9"), At(1));
+        QStringList Lines;
+        for (int Line = 0; Line < 80; ++Line)
+            Lines.append(QStringLiteral("Parameter %1 = 0").arg(Line));
+        Event.AsFound = Lines.join(u"\r\n"_s);
+        Lines[70] = QStringLiteral("Parameter 70 = 1");
+        Event.AsLeft = Lines.join(u"\r\n"_s);
+        TRegisterStore::OpenLocal(Path)->AddEvent(Event, false);
+
+        TRegisterForm Form(Path, QString());
+        Form.resize(800, 600);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        SelectRows(Child<QTableWidget>(Form, "RegisterTimeline"), {0});
+        const QTableView *Table = Child<TCompareView>(Form, "RegisterComparison")->Table();
+        QCOMPARE(Shown(Table).at(70), u"Parameter 70 | 0 | 1 *"_s);
+        QVERIFY(Table->viewport()->rect().contains(Table->visualRect(Table->model()->index(70, 0))));
+    }
+
     void exportsTheFilteredEvents()
     {
         TRegisterForm Form(FPath, QString());
