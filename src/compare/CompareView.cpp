@@ -65,7 +65,7 @@ QVariant TCompareModel::data(const QModelIndex &AnIndex, int ARole) const
         return {};
     const TCompareViewRow &row = FRows.at(AnIndex.row());
     const int column = AnIndex.column();
-    const bool resultColumn = column == columnCount() - 1;
+    const bool resultColumn = FResultColumn && column == columnCount() - 1;
     const bool marked = row.Differs || row.Unreadable;
     switch (ARole) {
     case Qt::DisplayRole:
@@ -194,4 +194,19 @@ void TCompareView::FitColumns()
 {
     FTable->resizeColumnsToContents();
     FTable->resizeRowsToContents();
+}
+
+void TCompareView::ScrollToFirstDifference()
+{
+    // The table lays new rows out later, and scrolls only within the rows
+    // laid out: lay them out now.
+    FTable->doItemsLayout();
+    const QAbstractItemModel *shown = FTable->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex cell = shown->index(row, 0);
+        if (cell.data(TCompareModel::DiffersRole).toBool()) {
+            FTable->scrollTo(cell);
+            return;
+        }
+    }
 }

@@ -33,8 +33,12 @@ class TCompareModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The headings: the name's column, then one per value, then the result's.
+    // The headings: the name's column, then one per value, then the result's
+    // (unless the results' column is switched off).
     void SetHeadings(const QStringList &AHeadings);
+    // A comparison that acts on nothing has no results to show: every column
+    // after the name's holds a value.
+    void SetResultColumn(bool AShown) { FResultColumn = AShown; }
     void SetRows(const QList<TCompareViewRow> &ARows);
     const QList<TCompareViewRow> &Rows() const { return FRows; }
     // The names of the checked rows, in row order.
@@ -57,6 +61,7 @@ private:
     QStringList FHeadings;
     QList<TCompareViewRow> FRows;
     QSet<QString> FUnchecked;
+    bool FResultColumn = true;
 };
 
 // The table of a comparison with its filter "only differences" above it.
@@ -73,6 +78,9 @@ public:
     void SetTexts(const QString &AFilterCaption, const QString &ATableName);
     // Column widths to fit the rows.
     void FitColumns();
+    // Brings the first differing row shown into view: a configuration has
+    // more parameters than a pane of the window shows.
+    void ScrollToFirstDifference();
 
 private:
     TCompareModel *FModel;

@@ -1,3 +1,4 @@
+#include "CompareView.h"
 #include "Configuration.h"
 #include "MainForm.h"
 #include "RegisterForm.h"
@@ -7,13 +8,12 @@
 #include "Resources.h"
 #include "ScriptedDialogs.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +42,27 @@ class TestRegisterForm : public QObject {
             Cells.append(ATable->item(Row, AColumn)->text());
         return Cells;
     }
+    // The comparison as shown: "cells | ...", a "*" after a row marked as differing.
+    static QStringList Shown(const QTableView *ATable)
+    {
+        const QAbstractItemModel *Model = ATable->model();
+        QStringList Rows;
+        for (int Row = 0; Row < Model->rowCount(); ++Row) {
+            QStringList Cells;
+            for (int Column = 0; Column < Model->columnCount(); ++Column)
+                Cells.append(Model->index(Row, Column).data().toString());
+            Rows.append(Cells.join(u" | "_s) +
+                        (Model->index(Row, 0).data(TCompareModel::DiffersRole).toBool() ? u" *"_s : QString()));
+        }
+        return Rows;
+    }
+    static QStringList Headings(const QTableView *ATable)
+    {
+        QStringList Texts;
+        for (int Column = 0; Column < ATable->model()->columnCount(); ++Column)
+            Texts.append(ATable->model()->headerData(Column, Qt::Horizontal).toString());
+        return Texts;
+    }
     static void SelectRows(QTableWidget *ATable, const QList<int> &ARows)
     {
         ATable->clearSelection();
@@ -61,6 +82,8 @@ private Q_SLOTS:
             TRegisterEvent Event = SampleEvent(QStringLiteral("TT-104"), At(Day), Day == 2 ? QStringLiteral("download")
                                                                                            : QStringLiteral("upload"));
             Event.AsLeft = QStringLiteral("Sensor = Pt100\r\nLow Range = 0\r\nHigh Range = %1\r\n").arg(100 + Day);
+            if (Day == 3)
+                Event.AsLeft += QStringLiteral("Damping = 2\r\n");
             Store->AddEvent(Event, false);
             FUuids.append(Event.Uuid);
         }
@@ -94,29 +117,63 @@ private Q_SLOTS:
         QStringList Opened;
         Form.SetOpenWorkFile([&Opened](const QString &AText) { Opened.append(AText); });
         auto *Timeline = Child<QTableWidget>(Form, "RegisterTimeline");
-        auto *Left = Child<QPlainTextEdit>(Form, "RegisterLeft");
-        auto *Right = Child<QPlainTextEdit>(Form, "RegisterRight");
+        auto *View = Child<TCompareView>(Form, "RegisterComparison");
+        auto *Differences = Child<QLabel>(Form, "RegisterDifferences");
         Child<QTableWidget>(Form, "RegisterDevices")->selectRow(1);
 
-        // One event: as found against as left, the changed line marked.
+        // One event: as found against as left, the changed value and the
+        // parameter set only after the upload marked.
         SelectRows(Timeline, {0});
-        QCOMPARE(Left->toPlainText(), QStringLiteral("Sensor = Pt100\nLow Range = 0\nHigh Range = 100"));
-        QCOMPARE(Right->toPlainText(), QStringLiteral("Sensor = Pt100\nLow Range = 0\nHigh Range = 103"));
-        QCOMPARE(Left->extraSelections().size(), 1);
-        QCOMPARE(Left->extraSelections().at(0).cursor.block().text(), QStringLiteral("High Range = 100"));
-        QCOMPARE(Child<QLabel>(Form, "RegisterDifferences")->text(), QStringLiteral("Lines that differ: 1"));
+        QCOMPARE(Headings(View->Table()).size(), 3);
+        QCOMPARE(Headings(View->Table()).at(0), OperationsCompare_ParameterStr);
+        QVERIFY(Headings(View->Table()).at(1).endsWith(u"upload, as found"_s));
+        QVERIFY(Headings(View->Table()).at(2).endsWith(u"upload, as left"_s));
+        QCOMPARE(Shown(View->Table()), (QStringList{u"Sensor | Pt100 | Pt100"_s, u"Low Range | 0 | 0"_s,
+                                                    u"High Range | 100 | 103 *"_s, u"Damping |  | 2 *"_s}));
+        QCOMPARE(Differences->text(), u"Parameters that differ: 2"_s);
+        // Nothing is written from here: no check boxes.
+        QVERIFY(!(View->Table()->model()->flags(View->Table()->model()->index(2, 0)) & Qt::ItemIsUserCheckable));
+
+        View->OnlyDifferences()->click();
+        QCOMPARE(Shown(View->Table()), (QStringList{u"High Range | 100 | 103 *"_s, u"Damping |  | 2 *"_s}));
 
         // Two events: what the older left against what the newer left.
         SelectRows(Timeline, {0, 2});
-        QVERIFY(Left->toPlainText().endsWith(QStringLiteral("High Range = 101")));
-        QVERIFY(Right->toPlainText().endsWith(QStringLiteral("High Range = 103")));
+        QCOMPARE(Shown(View->Table()), (QStringList{u"High Range | 101 | 103 *"_s, u"Damping |  | 2 *"_s}));
+        View->OnlyDifferences()->click();
+        QCOMPARE(Shown(View->Table()).size(), 4);
         Child<QPushButton>(Form, "RegisterOpen")->click();
         QCOMPARE(Opened.size(), 1);
         QVERIFY(Opened.at(0).endsWith(QStringLiteral("High Range = 101\r\n")));
 
         // Three events compare nothing.
         SelectRows(Timeline, {0, 1, 2});
-        QCOMPARE(Left->toPlainText(), QString());
+        QCOMPARE(Shown(View->Table()), QStringList());
+        QCOMPARE(Differences->text(), RegisterForm_NoSnapshotStr);
+        QVERIFY(!Child<QPushButton>(Form, "RegisterOpen")->isEnabled());
+    }
+
+    // A configuration longer than the pane: its first difference in view.
+    void firstDifferenceInView()
+    {
+        const QString Path = FDir.filePath(QStringLiteral("long.sqlite"));
+        TRegisterEvent Event = SampleEvent(QStringLiteral("TT-9"), At(1));
+        QStringList Lines;
+        for (int Line = 0; Line < 80; ++Line)
+            Lines.append(QStringLiteral("Parameter %1 = 0").arg(Line));
+        Event.AsFound = Lines.join(u"\r\n"_s);
+        Lines[70] = QStringLiteral("Parameter 70 = 1");
+        Event.AsLeft = Lines.join(u"\r\n"_s);
+        TRegisterStore::OpenLocal(Path)->AddEvent(Event, false);
+
+        TRegisterForm Form(Path, QString());
+        Form.resize(800, 600);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        SelectRows(Child<QTableWidget>(Form, "RegisterTimeline"), {0});
+        const QTableView *Table = Child<TCompareView>(Form, "RegisterComparison")->Table();
+        QCOMPARE(Shown(Table).at(70), u"Parameter 70 | 0 | 1 *"_s);
+        QVERIFY(Table->viewport()->rect().contains(Table->visualRect(Table->model()->index(70, 0))));
     }
 
     void exportsTheFilteredEvents()
@@ -168,7 +225,7 @@ private Q_SLOTS:
             QCOMPARE(Form.windowTitle(), RegisterForm_Caption);
             for (QWidget *Control : Form.findChildren<QWidget *>())
                 if (qobject_cast<QLineEdit *>(Control) || qobject_cast<QPushButton *>(Control) ||
-                    qobject_cast<QTableWidget *>(Control)) {
+                    qobject_cast<QTableView *>(Control)) {
                     QVERIFY2(!Control->accessibleName().isEmpty(), qPrintable(Control->objectName()));
                     QVERIFY2(!Control->toolTip().isEmpty(), qPrintable(Control->objectName()));
                 }
@@ -177,6 +234,9 @@ private Q_SLOTS:
             QCOMPARE(Child<QTableWidget>(Form, "RegisterDevices")->horizontalHeaderItem(0)->text(),
                      RegisterForm_DeviceColumns.section(QLatin1Char('|'), 0, 0));
             QVERIFY(Child<QLabel>(Form, "RegisterStatus")->text().contains(FPath));
+            const TCompareView *View = Child<TCompareView>(Form, "RegisterComparison");
+            QCOMPARE(View->OnlyDifferences()->text(), CompareForm_OnlyDifferences_Caption);
+            QCOMPARE(Headings(View->Table()).value(0), OperationsCompare_ParameterStr);
         }
         SelectLanguage(LanguageID[0]);
     }

@@ -1,5 +1,6 @@
 #include "RegisterForm.h"
 
+#include "CompareView.h"
 #include "Configuration.h"
 #include "MainForm.h"
 #include "ReadingCsv.h"
@@ -13,12 +14,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QTextBlock>
 
 namespace {
 
@@ -39,29 +38,6 @@ QTableWidget *NewTable(QWidget *AParent)
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->setWordWrap(false);
     return Table;
-}
-
-QPlainTextEdit *NewSnapshotView(QWidget *AParent)
-{
-    auto *View = new QPlainTextEdit(AParent);
-    View->setReadOnly(true);
-    View->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return View;
-}
-
-// Marks the lines that differ from the other side.
-void ShowSnapshot(QPlainTextEdit *AView, const QString &AText, const QList<int> &ADiffering)
-{
-    AView->setPlainText(SnapshotLines(AText).join(QLatin1Char('\n')));
-    QList<QTextEdit::ExtraSelection> Marks;
-    for (const int Line : ADiffering) {
-        QTextEdit::ExtraSelection Mark;
-        Mark.format.setBackground(QColor(255, 230, 150));
-        Mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        Mark.cursor = QTextCursor(AView->document()->findBlockByNumber(Line));
-        Marks.append(Mark);
-    }
-    AView->setExtraSelections(Marks);
 }
 
 void SetColumns(QTableWidget *ATable, const QString &ANames)
@@ -106,12 +82,9 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
                                 std::pair(FSynchronize, "RegisterSynchronize")})
         Button->setObjectName(QLatin1StringView(Name));
 
-    FLeftTitle = new QLabel(this);
-    FRightTitle = new QLabel(this);
-    FLeft = NewSnapshotView(this);
-    FLeft->setObjectName(QStringLiteral("RegisterLeft"));
-    FRight = NewSnapshotView(this);
-    FRight->setObjectName(QStringLiteral("RegisterRight"));
+    FComparison = new TCompareView(this);
+    FComparison->setObjectName(QStringLiteral("RegisterComparison"));
+    FComparison->Model().SetResultColumn(false);
     FDifferences = new QLabel(this);
     FDifferences->setObjectName(QStringLiteral("RegisterDifferences"));
     FStatus = new QLabel(this);
@@ -144,13 +117,10 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
     EventLayout->addLayout(Commands);
 
     auto *ComparePane = new QWidget(this);
-    auto *CompareLayout = new QGridLayout(ComparePane);
+    auto *CompareLayout = new QVBoxLayout(ComparePane);
     CompareLayout->setContentsMargins(0, 0, 0, 0);
-    CompareLayout->addWidget(FLeftTitle, 0, 0);
-    CompareLayout->addWidget(FRightTitle, 0, 1);
-    CompareLayout->addWidget(FLeft, 1, 0);
-    CompareLayout->addWidget(FRight, 1, 1);
-    CompareLayout->addWidget(FDifferences, 2, 0, 1, 2);
+    CompareLayout->addWidget(FComparison);
+    CompareLayout->addWidget(FDifferences);
 
     auto *Top = new QSplitter(Qt::Horizontal, this);
     Top->addWidget(DevicePane);
@@ -160,8 +130,10 @@ TRegisterForm::TRegisterForm(const QString &ALocalPath, const QString &ASharedUr
     auto *Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(Top);
     Split->addWidget(ComparePane);
-    Split->setStretchFactor(0, 3);
-    Split->setStretchFactor(1, 2);
+    // As much room for the comparison, a row per parameter, as for the
+    // devices and events.
+    Split->setStretchFactor(0, 1);
+    Split->setStretchFactor(1, 1);
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Split, 1);
     Layout->addWidget(FStatus);
@@ -229,8 +201,9 @@ void TRegisterForm::UpdateResources()
         Button->setText(*Caption);
     FSearch->setPlaceholderText(RegisterForm_Search_Hint);
     FFilter->setPlaceholderText(RegisterForm_Filter_Hint);
-    FLeft->setAccessibleName(FLeftTitle->text());
-    FRight->setAccessibleName(FRightTitle->text());
+    FComparison->SetTexts(CompareForm_OnlyDifferences_Caption, CompareForm_Table_Caption);
+    FComparison->Table()->setToolTip(RegisterForm_Compare_Hint);
+    FComparison->Table()->setAccessibleDescription(RegisterForm_Compare_Hint);
     SetColumns(FDevices, RegisterForm_DeviceColumns);
     SetColumns(FTimeline, RegisterForm_EventColumns);
     if (FView) {
@@ -354,17 +327,15 @@ void TRegisterForm::Compare()
         FStatus->setText(QStringLiteral("<font color=\"red\">%1</font>").arg(Error.Message().toHtmlEscaped()));
     }
     const TSnapshotComparison Shown = Comparison.value_or(TSnapshotComparison());
-    FLeftTitle->setText(Shown.LeftTitle);
-    FRightTitle->setText(Shown.RightTitle);
-    FLeft->setAccessibleName(Shown.LeftTitle);
-    FRight->setAccessibleName(Shown.RightTitle);
-    ShowSnapshot(FLeft, Shown.Left, Shown.LeftDiffering);
-    ShowSnapshot(FRight, Shown.Right, Shown.RightDiffering);
-    FDifferences->setText(
-        Comparison ? FormatText(RegisterForm_DifferencesStr,
-                                {QString::number(std::max(Shown.LeftDiffering.size(), Shown.RightDiffering.size()))})
-        : FTimeline->selectionModel()->hasSelection() ? RegisterForm_NoSnapshotStr
-                                                      : QString());
+    FComparison->Model().SetHeadings({OperationsCompare_ParameterStr, Shown.LeftTitle, Shown.RightTitle});
+    FComparison->Model().SetRows(Shown.Rows);
+    FComparison->FitColumns();
+    FComparison->ScrollToFirstDifference();
+    const auto Differing =
+        std::count_if(Shown.Rows.cbegin(), Shown.Rows.cend(), [](const TCompareViewRow &ARow) { return ARow.Differs; });
+    FDifferences->setText(Comparison ? FormatText(RegisterForm_DifferencesStr, {QString::number(Differing)})
+                          : FTimeline->selectionModel()->hasSelection() ? RegisterForm_NoSnapshotStr
+                                                                        : QString());
     FOpen->setEnabled(!Shown.Left.isEmpty() && FOpenWorkFile != nullptr);
 }
 

@@ -7,14 +7,14 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TCompareView;
 
 // The register window: the devices with a search, the selected device's
 // events newest first (those not yet in the shared register marked), two
-// configurations side by side, CSV export of the events shown, renaming and
-// merging of tags, Synchronize. A window of its own beside the main window:
+// configurations side by side in the compare view, CSV export of the events
+// shown, renaming and merging of tags, Synchronize. A window of its own beside the main window:
 // it is not part of the work file.
 class TRegisterForm : public QWidget {
     Q_OBJECT
@@ -58,11 +58,11 @@ private:
     QList<TRegisterEvent> FEvents;
     std::function<void(const QString &)> FOpenWorkFile;
 
-    QLabel *FSearchLabel, *FEventsLabel, *FStatus, *FLeftTitle, *FRightTitle, *FDifferences;
+    QLabel *FSearchLabel, *FEventsLabel, *FStatus, *FDifferences;
     QLineEdit *FSearch, *FFilter, *FTag;
     QTableWidget *FDevices, *FTimeline;
     QPushButton *FRename, *FCompare, *FOpen, *FExport, *FSynchronize;
-    QPlainTextEdit *FLeft, *FRight;
+    TCompareView *FComparison;
 };
 
 // Opens AText (a configuration in work-file form) in the program as a new,

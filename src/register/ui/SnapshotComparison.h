@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareView.h"
 #include "RegisterEvent.h"
 
 #include <QList>
@@ -9,9 +10,8 @@
 struct TSnapshotComparison {
     QString LeftTitle, Left;
     QString RightTitle, Right;
-    // The lines of each side that the other side lacks: a value changed,
-    // a parameter set on one side only.
-    QList<int> LeftDiffering, RightDiffering;
+    // A row per parameter, see SnapshotRows.
+    QList<TCompareViewRow> Rows;
 };
 
 // What the register window compares for the events selected (their
@@ -19,6 +19,14 @@ struct TSnapshotComparison {
 // left; two, the configuration the older left (as found when it left none)
 // against the newer's. None when the events hold no configuration.
 std::optional<TSnapshotComparison> CompareSnapshots(const QList<TRegisterEvent> &AnEvents);
+
+// A row per parameter either snapshot names ("Name = value" lines, the first
+// line naming a parameter counts, as when a work file is read), in the order
+// the work file writes them (names it does not know after, as they come),
+// with the left and the right value. A row differs when the values do or the
+// parameter is set on one side only (its other cell empty). Lines without
+// " = " name no parameter and are left out.
+QList<TCompareViewRow> SnapshotRows(const QString &ALeft, const QString &ARight);
 
 // The snapshot's lines, without empty ones.
 QStringList SnapshotLines(const QString &AText);
