@@ -5,7 +5,7 @@
 #include "CommunicationLogForm.h"
 #include "MainForm.h"
 #include "Resources.h"
-#include "ToolWindow.h"
+#include "SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
@@ -22,7 +22,7 @@ void RegisterCommunicationLog(TMainForm &AMainForm)
     AMainForm.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TCommunicationLogForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Log, Form] {
-        ShowToolWindow(
+        ShowSideWindow(
             AMainForm, *Form, [&AMainForm, Log] { return new TCommunicationLogForm(*Log, &AMainForm); },
             QStringLiteral("help://communication-log.html"));
     });

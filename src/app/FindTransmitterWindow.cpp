@@ -2,7 +2,7 @@
 
 #include "FindTransmitterForm.h"
 #include "MainForm.h"
-#include "ToolWindow.h"
+#include "SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
@@ -18,7 +18,7 @@ void RegisterFindTransmitter(TMainForm &AMainForm)
                 &AMainForm);
         };
         // A window opened anew starts searching at once.
-        if (ShowToolWindow(AMainForm, *Form, Make, QStringLiteral("help://find-transmitter.html")))
+        if (ShowSideWindow(AMainForm, *Form, Make, QStringLiteral("help://find-transmitter.html")))
             (*Form)->Search();
     });
     QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, &AMainForm, [Form] {

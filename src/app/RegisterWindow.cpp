@@ -8,7 +8,7 @@
 #include "RegisterLocation.h"
 #include "RegisterRecorder.h"
 #include "Resources.h"
-#include "ToolWindow.h"
+#include "SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
@@ -33,7 +33,7 @@ void RegisterDeviceRegister(TMainForm &AMainForm)
     AMainForm.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TRegisterForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
-        ShowToolWindow(
+        ShowSideWindow(
             AMainForm, *Form,
             [&AMainForm] {
                 auto *Register = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);

@@ -6,7 +6,7 @@
 #include "MainForm.h"
 #include "ProgramSettingsDialog.h"
 #include "Resources.h"
-#include "ToolWindow.h"
+#include "SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
@@ -19,7 +19,7 @@ void RegisterLoopCheck(TMainForm &AMainForm)
     AMainForm.AddManualModeAction(Action);
     auto Form = std::make_shared<QPointer<TLoopCheckForm>>();
     QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
-        ShowToolWindow(
+        ShowSideWindow(
             AMainForm, *Form,
             [&AMainForm] {
                 auto *LoopCheck = new TLoopCheckForm(AMainForm.BatchCommunicationProcess()->Operations(), &AMainForm);

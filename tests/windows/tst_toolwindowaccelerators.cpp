@@ -93,9 +93,9 @@ private Q_SLOTS:
                  return std::make_unique<TRegisterForm>(Folder.filePath(QStringLiteral("register.sqlite")), QString());
              }},
         };
-        for (const char *Language : {"english", "bulgarian"})
+        for (const char *LanguageName : {"english", "bulgarian"})
             for (const auto &[Name, Make] : Windows)
-                QTest::addRow("%s, %s", Name, Language) << QString::fromLatin1(Language) << Make;
+                QTest::addRow("%s, %s", Name, LanguageName) << QString::fromLatin1(LanguageName) << Make;
     }
 
     void uniqueWithinEachWindow()

@@ -1,5 +1,7 @@
 #include "RegisterForm.h"
 
+#include "Accelerators.h"
+
 #include "CompareView.h"
 #include "Configuration.h"
 #include "MainForm.h"
@@ -210,6 +212,7 @@ void TRegisterForm::UpdateResources()
         ShowProblems();
         Compare();
     }
+    MakeAcceleratorsUnique(this);
 }
 
 void TRegisterForm::Reload()

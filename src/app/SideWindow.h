@@ -11,7 +11,7 @@
 // closes, F1 opening its help page as in the working windows; then shown,
 // raised and activated. True when the window was made now.
 template <typename TForm, typename TMake>
-bool ShowToolWindow(TMainForm &AMainForm, QPointer<TForm> &AForm, TMake AMake, const QString &AHelpPage)
+bool ShowSideWindow(TMainForm &AMainForm, QPointer<TForm> &AForm, TMake AMake, const QString &AHelpPage)
 {
     const bool Made = !AForm;
     if (Made) {

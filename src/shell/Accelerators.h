@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// Gives every accelerator letter of a working window's labels, buttons and
+// Gives every accelerator letter of a window's labels, buttons and
 // groups to one control only, in the window's current language. A letter
 // the main window's menu bar or its commands (Alt+X) already use, or
 // an earlier control of the window, moves to the next free letter of the
