@@ -214,19 +214,23 @@ TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *APa
     input->addWidget(FInputTable);
     layout->addWidget(FInputGroup);
 
-    // The conditions go on the certificate beside the buttons that make it;
+    // The conditions go on the certificate, above the buttons that make it;
     // they hold for every run of this window.
-    auto *documents = new QHBoxLayout;
+    auto *ambient = new QHBoxLayout;
     FAmbientLabel = new QLabel(this);
     FAmbientEdit = new QLineEdit(this);
     FAmbientEdit->setObjectName(QStringLiteral("AmbientEdit"));
     FAmbientLabel->setBuddy(FAmbientEdit);
+    ambient->addWidget(FAmbientLabel);
+    ambient->addWidget(FAmbientEdit, 1);
+    layout->addLayout(ambient);
+
+    auto *documents = new QHBoxLayout;
     FSaveButton = new QPushButton(this);
     FSaveButton->setObjectName(QStringLiteral("SavePdfButton"));
     FPrintButton = new QPushButton(this);
     FPrintButton->setObjectName(QStringLiteral("PrintButton"));
-    documents->addWidget(FAmbientLabel);
-    documents->addWidget(FAmbientEdit, 1);
+    documents->addStretch(1);
     documents->addWidget(FSaveButton);
     documents->addWidget(FPrintButton);
     layout->addLayout(documents);
