@@ -60,6 +60,7 @@ struct TRegisterEvent {
     QString AsFound; // the configuration in work-file form before the command
     QString AsLeft;  // ... and after it; empty where it does not apply
     QList<TRegisterCheck> Checks; // a loop check's runs; read back by Checks()
+    QString Ambient; // a loop check's ambient conditions, as typed
     // Read back only: recorded here and not yet pushed to the shared register.
     bool Pending = false;
 };

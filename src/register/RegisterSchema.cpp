@@ -31,9 +31,10 @@ const char *const Version2[] = {
     "CREATE INDEX events_time ON events (time)",
 };
 
-// Loop checks: each run of an event with its points, so that its
-// certificate can be made again.
+// Loop checks: each run of an event with its points and the ambient
+// conditions typed for them, so that its certificate can be made again.
 const char *const Version3[] = {
+    "ALTER TABLE events ADD COLUMN ambient TEXT NOT NULL DEFAULT ''",
     "CREATE TABLE checks (event_uuid TEXT NOT NULL, run TEXT NOT NULL, range_low DOUBLE PRECISION NOT NULL,"
     " range_high DOUBLE PRECISION NOT NULL, unit TEXT NOT NULL, tolerance DOUBLE PRECISION NOT NULL,"
     " PRIMARY KEY (event_uuid, run))",

@@ -10,6 +10,7 @@ class QSqlDatabase;
 //   2  the readings and failures of a polling run; the outbox of events
 //      not yet pushed to a shared register (an existing history is queued,
 //      so that a computer's past reaches the plant's register too)
+//   3  a loop check's runs and their points, and its ambient conditions
 inline constexpr int RegisterSchemaVersion = 3;
 
 // Brings ADatabase's tables to ATargetVersion in one transaction: creates

@@ -21,7 +21,7 @@ QAtomicInt ConnectionCount;
 
 const QString EventColumns = QStringLiteral(
     "uuid, time, tag, kind, result, message, technician, computer_user, program, port, speed, work_file,"
-    " request_count, duration_ms, readings, failures");
+    " request_count, duration_ms, readings, failures, ambient");
 
 QString RoleName(TSnapshotRole ARole)
 {
@@ -39,7 +39,7 @@ QVariantList EventValues(const TRegisterEvent &AnEvent)
             AnEvent.Result,     AnEvent.Message,                AnEvent.Technician,  AnEvent.ComputerUser,
             AnEvent.Program,    AnEvent.Port,                   AnEvent.Speed,       AnEvent.WorkFile,
             AnEvent.RequestCount, AnEvent.DurationMs,           OptionalInt(AnEvent.Readings),
-            OptionalInt(AnEvent.Failures)};
+            OptionalInt(AnEvent.Failures), AnEvent.Ambient};
 }
 
 // One row in the order of EventColumns.
@@ -64,6 +64,7 @@ TRegisterEvent EventFromRow(const QSqlQuery &ARow)
         Event.Readings = ARow.value(14).toInt();
     if (!ARow.isNull(15))
         Event.Failures = ARow.value(15).toInt();
+    Event.Ambient = ARow.value(16).toString();
     return Event;
 }
 

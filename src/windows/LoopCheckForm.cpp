@@ -214,6 +214,17 @@ TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *APa
     input->addWidget(FInputTable);
     layout->addWidget(FInputGroup);
 
+    // The conditions go on the certificate, above the buttons that make it;
+    // they hold for every run of this window.
+    auto *ambient = new QHBoxLayout;
+    FAmbientLabel = new QLabel(this);
+    FAmbientEdit = new QLineEdit(this);
+    FAmbientEdit->setObjectName(QStringLiteral("AmbientEdit"));
+    FAmbientLabel->setBuddy(FAmbientEdit);
+    ambient->addWidget(FAmbientLabel);
+    ambient->addWidget(FAmbientEdit, 1);
+    layout->addLayout(ambient);
+
     auto *documents = new QHBoxLayout;
     FSaveButton = new QPushButton(this);
     FSaveButton->setObjectName(QStringLiteral("SavePdfButton"));
@@ -238,6 +249,8 @@ TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *APa
     connect(FReadingEdit, &QLineEdit::textEdited, this, [this] { ShowError(FReadingError, QString()); });
     connect(FReadPVButton, &QPushButton::clicked, this, &TLoopCheckForm::ReadProcessValue);
     connect(FAppliedEdit, &QLineEdit::returnPressed, this, &TLoopCheckForm::ReadProcessValue);
+    // The record must show the conditions its certificate shows.
+    connect(FAmbientEdit, &QLineEdit::textEdited, this, [this] { FRecordedUuid.clear(); });
     connect(FSaveButton, &QPushButton::clicked, this, &TLoopCheckForm::SaveCertificate);
     connect(FPrintButton, &QPushButton::clicked, this, &TLoopCheckForm::PrintCertificate);
     connect(FDriver, &TLoopCheckDriver::Changed, this, &TLoopCheckForm::DriverChanged);
@@ -265,9 +278,11 @@ void TLoopCheckForm::UpdateResources()
     FReadPVButton->setText(LoopCheck_ReadPVStr);
     FSaveButton->setText(LoopCheck_SavePdfStr);
     FPrintButton->setText(LoopCheck_PrintStr);
+    FAmbientLabel->setText(LoopCheck_AmbientStr);
+    FAmbientEdit->setPlaceholderText(LoopCheck_AmbientHintStr);
     FTable->setAccessibleName(LoopCheck_PointsTableStr);
     FInputTable->setAccessibleName(LoopCheck_InputTableStr);
-    for (QLabel *label : {FRunLabel, FPointsLabel, FToleranceLabel})
+    for (QLabel *label : {FRunLabel, FPointsLabel, FToleranceLabel, FAmbientLabel})
         label->buddy()->setAccessibleName(AccessibleCaption(label->text()));
     FStatus->setAccessibleName(AccessibleCaption(LoopCheck_Caption));
     ShowRun();
@@ -286,6 +301,7 @@ TCertificate TLoopCheckForm::Certificate() const
     certificate.WorkFile = Configuration->FileName();
     certificate.Tag = QFileInfo(certificate.WorkFile).completeBaseName();
     certificate.Technician = RegisterTechnician();
+    certificate.Ambient = FAmbientEdit->text().trimmed();
     certificate.CompanyName = reportSettings.CompanyName;
     certificate.LogoFile = reportSettings.LogoFile;
     certificate.References = reportSettings.References;
@@ -309,6 +325,7 @@ void TLoopCheckForm::Record()
     // The configuration the certificate describes, for making it again.
     event.AsLeft = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
     event.Checks = CheckRecords(certificate);
+    event.Ambient = certificate.Ambient;
     FRecordedTime = event.Time;
     FRecordedUuid = recorder->Record(event);
 }

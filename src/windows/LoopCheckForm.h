@@ -31,8 +31,9 @@ public:
     // The selected language's texts.
     void UpdateResources();
     TLoopCheckDriver &Driver() const { return *FDriver; }
-    // The certificate of the runs made in this window so far; once they are
-    // recorded in the register, it carries the number of that record.
+    // The certificate of the runs made in this window so far, with the
+    // ambient conditions typed; once they are recorded in the register, it
+    // carries the number of that record.
     TCertificate Certificate() const;
     // Records the runs and the input check in the register, unless nothing
     // changed since they were last recorded (no register: nothing happens).
@@ -89,6 +90,8 @@ private:
     QPushButton *FReadPVButton;
     QLabel *FInputError;
     QTableWidget *FInputTable;
+    QLabel *FAmbientLabel;
+    QLineEdit *FAmbientEdit;
     QPushButton *FSaveButton;
     QPushButton *FPrintButton;
 };

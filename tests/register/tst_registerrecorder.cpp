@@ -39,7 +39,7 @@ class TestRegisterRecorder : public QObject {
     void ClearShared()
     {
         auto Shared = TRegisterStore::OpenShared(FServer.Uri());
-        for (const char *Table : {"snapshots", "events", "devices"})
+        for (const char *Table : {"check_points", "checks", "snapshots", "events", "devices"})
             Run(Shared->Database(), Shared->Name(), QStringLiteral("DELETE FROM %1").arg(QLatin1StringView(Table)));
     }
     static void Queue(const QString &APath, int ACount)
@@ -123,6 +123,24 @@ private Q_SLOTS:
         // A second computer opening it finds it ready.
         QCOMPARE(RegisterVersion(TRegisterStore::OpenShared(FServer.Uri())->Database(), Shared->Name()),
                  RegisterSchemaVersion);
+    }
+
+    // A loop check reaches the server with its runs, an open point, and its
+    // ambient conditions as typed.
+    void loopCheckArrivesWhole()
+    {
+        auto Local = TRegisterStore::OpenLocal(Path(QStringLiteral("loop-check.sqlite")));
+        auto Shared = TRegisterStore::OpenShared(FServer.Uri());
+        TRegisterEvent Event = SampleEvent(QStringLiteral("TT-9"), At(1), QStringLiteral("loop-check"));
+        Event.Checks = {{QStringLiteral("as-found"), 4, 20, QStringLiteral("mA"), 0.25,
+                         {{0, 4, 4.001, QStringLiteral("pass")}, {100, 20, std::nullopt, QStringLiteral("open")}}}};
+        Event.Ambient = QStringLiteral("23 °C, 45 % RH; it's \"dry\"");
+        Local->AddEvent(Event, true);
+        QCOMPARE(PushQueued(*Local, *Shared), 1);
+        const std::optional<TRegisterEvent> Read = Shared->Event(Event.Uuid);
+        QVERIFY(Read);
+        QCOMPARE(Read->Checks, Event.Checks);
+        QCOMPARE(Read->Ambient, Event.Ambient);
     }
 
     void passwordFromPgpass()

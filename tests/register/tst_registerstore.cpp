@@ -131,11 +131,9 @@ private Q_SLOTS:
         QCOMPARE(Store->Devices(QStringLiteral("TT104")).size(), 0);
     }
 
-    // A register of the first schema (before polling runs had their counts
-    // and before the outbox) opens migrated: its events stay, and they are
-    // queued so that the computer's past reaches a shared register too.
     // A loop check's runs are kept with their event, an open point without a
-    // reading, and travel with it to the shared register.
+    // reading, and travel with it to the shared register with the ambient
+    // conditions typed for them.
     void checksTravelWithTheirEvent()
     {
         auto Local = TRegisterStore::OpenLocal(Path(QStringLiteral("checks/local.sqlite")));
@@ -145,6 +143,7 @@ private Q_SLOTS:
                          {{0, 4, 4.001, QStringLiteral("pass")}, {100, 20, std::nullopt, QStringLiteral("open")}}},
                         {QStringLiteral("input"), 0, 400, QStringLiteral("°C"), 0.5,
                          {{25, 25, 25.4, QStringLiteral("pass")}}}};
+        Event.Ambient = QStringLiteral("23 °C, 45 % RH; it's \"dry\"");
         Local->AddEvent(Event, true);
         QCOMPARE(PushQueued(*Local, *Shared), 1);
         for (TRegisterStore *Store : {Local.get(), Shared.get()}) {
@@ -152,11 +151,15 @@ private Q_SLOTS:
             QVERIFY(Read);
             QCOMPARE(Read->Checks, Event.Checks);
             QCOMPARE(Read->AsLeft, Event.AsLeft);
+            QCOMPARE(Read->Ambient, Event.Ambient);
         }
         QVERIFY(!Local->Event(QStringLiteral("no-such-event")));
         QVERIFY(Local->Checks(QStringLiteral("no-such-event")).isEmpty());
     }
 
+    // A register of the first schema (before polling runs had their counts
+    // and before the outbox) opens migrated: its events stay, and they are
+    // queued so that the computer's past reaches a shared register too.
     void migratesFromTheFirstSchema()
     {
         const QString Name = Path(QStringLiteral("first.sqlite"));
@@ -185,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(Events.size(), 1);
         QCOMPARE(Events.at(0).Technician, QStringLiteral("Petar"));
         QCOMPARE(Events.at(0).Readings, std::nullopt);
+        QCOMPARE(Events.at(0).Ambient, QString());
         QCOMPARE(Store->Snapshot(QStringLiteral("u-1"), TSnapshotRole::AsLeft), QStringLiteral("Sensor = Pt100"));
         QCOMPARE(Store->QueuedCount(), 1);
         QVERIFY(Store->Checks(QStringLiteral("u-1")).isEmpty());

@@ -2,13 +2,18 @@
 // request lines of each point, the readings judged in the table, the return
 // to automatic mode when the run ends, is cancelled, the window closes or a
 // request fails (with the status-bar warning meanwhile), readings refused at
-// the field, the points and tolerance typed, the certificate saved as PDF.
+// the field, the points and tolerance typed, the certificate saved as PDF
+// with the ambient conditions typed, as recorded in the register.
 
 #include "ShellFixture.h"
 #include "SimulatorProcess.h"
 
+#include "CertificateRecord.h"
 #include "LoopCheckDriver.h"
 #include "LoopCheckForm.h"
+#include "PdfText.h"
+#include "RegisterRecorder.h"
+#include "RegisterStore.h"
 #include "ReportWindows.h"
 #include "ProgramSettings.h"
 #include "ReportSettings.h"
@@ -107,6 +112,7 @@ private slots:
     void pointsAndTolerance_data();
     void pointsAndTolerance();
     void inputCheck();
+    void certificatePdf_data();
     void certificatePdf();
     void bothLanguages_data();
     void bothLanguages();
@@ -406,9 +412,25 @@ void TestLoopCheckForm::inputCheck()
     QVERIFY(F.Dialogs->Errors.isEmpty());
 }
 
+void TestLoopCheckForm::certificatePdf_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // none: no ambient conditions on the certificate
+    QTest::newRow("no ambient conditions") << QString() << QString();
+    QTest::newRow("blank") << QStringLiteral("   ") << QString();
+    QTest::newRow("ambient conditions") << QStringLiteral(" 23 °C, 45 % RH ") << QStringLiteral("23 °C, 45 % RH");
+}
+
 void TestLoopCheckForm::certificatePdf()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     TFixture F;
+    QTemporaryDir Dir;
+    const QString RegisterPath = Dir.filePath(QStringLiteral("register.sqlite"));
+    TRegisterRecorder Recorder(RegisterPath, QString());
+    SetRegisterRecorder(&Recorder);
+    const auto Unset = qScopeGuard([] { SetRegisterRecorder(nullptr); });
     TLoopCheckForm *Window = F.Open();
     QVERIFY(Window);
     QVERIFY(!Control<QPushButton>(Window, "SavePdfButton")->isEnabled());
@@ -422,8 +444,11 @@ void TestLoopCheckForm::certificatePdf()
     QVERIFY(Control<QPushButton>(Window, "SavePdfButton")->isEnabled());
     QVERIFY(Window->Certificate().AsFound);
     QVERIFY(!Window->Certificate().AsLeft);
+    // Typed after the run was recorded: the certificate's record is made
+    // again with them.
+    QTest::keyClicks(Control(Window, "AmbientEdit"), typed);
+    QCOMPARE(Window->Certificate().Ambient, shown);
 
-    QTemporaryDir Dir;
     // A folder that does not exist: the reason, and no file.
     const QString Missing = Dir.filePath(QStringLiteral("none/certificate.pdf"));
     const QString Good = Dir.filePath(QStringLiteral("certificate.pdf"));
@@ -435,6 +460,17 @@ void TestLoopCheckForm::certificatePdf()
     QCOMPARE(F.Dialogs->Errors.size(), 1);
     QVERIFY(QFile(Good).size() > 1000);
     QCOMPARE(F.Dialogs->Informations.value(0), FormatText(LoopCheck_PdfSavedStr, {Good}));
+
+    // The newest record is the certificate's, with what it shows.
+    Recorder.WaitForIdle();
+    const QList<TRegisterEvent> Events = TRegisterStore::OpenLocal(RegisterPath)->Events({});
+    QVERIFY(!Events.isEmpty());
+    QCOMPARE(Events.first().Ambient, shown);
+    const QString Text = PdfText(Good);
+    QVERIFY2(Text.contains(RecordedCertificateNumber(Events.first().Time, Events.first().Uuid)), qPrintable(Text));
+    QCOMPARE(Text.contains(Report_AmbientStr), !shown.isEmpty());
+    if (!shown.isEmpty())
+        QVERIFY2(Text.contains(shown), qPrintable(Text));
 }
 
 void TestLoopCheckForm::bothLanguages_data()
@@ -456,7 +492,7 @@ void TestLoopCheckForm::bothLanguages()
     QVERIFY(Window);
     QCOMPARE(Window->windowTitle(), LoopCheck_Caption);
     for (const char *Name : {"RunCombo", "PointsEdit", "ToleranceEdit", "PointsTable", "ReadingEdit", "AppliedEdit",
-                             "InputTable"})
+                             "InputTable", "AmbientEdit"})
         QVERIFY2(!Window->findChild<QWidget *>(QLatin1String(Name))->accessibleName().isEmpty(), Name);
     QMap<QKeySequence, QString> Keys;
     const auto Add = [&](const QString &AText) {

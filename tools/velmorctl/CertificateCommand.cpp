@@ -86,6 +86,7 @@ int RunCertificate(const QStringList &AArgs)
         certificate.Tag = event->Tag;
         certificate.WorkFile = event->WorkFile;
         certificate.Technician = event->Technician;
+        certificate.Ambient = event->Ambient;
         certificate.CompanyName = reportSettings.CompanyName;
         certificate.LogoFile = reportSettings.LogoFile;
         certificate.References = reportSettings.References;

@@ -7,17 +7,22 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TRegisterEvent)
+
 // velmorctl certificate, run as a user would, against this computer's
-// register holding a recorded loop check (written here through the store):
-// the certificate made again from the record, and the errors for an event
-// that is missing or is no loop check.
+// register holding recorded loop checks (written here through the store):
+// the certificate made again from the record, its ambient conditions shown
+// only where some were recorded, and the errors for an event that is missing
+// or is no loop check.
 class TestCertificateCommand : public QObject {
     Q_OBJECT
 
     QTemporaryDir FFolder;
     TRegisterEvent FLoopCheck;
+    TRegisterEvent FWithoutAmbient; // the same checks, no ambient conditions typed
     TRegisterEvent FDownload;
 
     struct TRun {
@@ -60,24 +65,35 @@ private Q_SLOTS:
                                            "Analog Input Measure Unit = c\r\nOutput Low Equivalent = 0\r\n"
                                            "Output High Equivalent = 400\r\n");
         FLoopCheck.Checks = CheckRecords(checked);
+        FWithoutAmbient = FLoopCheck;
+        FWithoutAmbient.Uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        FLoopCheck.Ambient = QStringLiteral("23 °C, 45 % RH");
         FDownload = NewRegisterEvent(QStringLiteral("download"), QStringLiteral("/plant/TT-104.trs"),
                                      QStringLiteral("velmorctl"));
         FDownload.Result = RegisterResultOk;
         const auto store = TRegisterStore::OpenLocal(LocalRegisterPath());
         store->AddEvent(FLoopCheck, false);
+        store->AddEvent(FWithoutAmbient, false);
         store->AddEvent(FDownload, false);
         // The register gives the checks back as they were recorded.
         QCOMPARE(store->Checks(FLoopCheck.Uuid), FLoopCheck.Checks);
     }
 
+    void certificateMadeAgain_data()
+    {
+        QTest::addColumn<TRegisterEvent>("event");
+        QTest::newRow("ambient conditions") << FLoopCheck;
+        QTest::newRow("no ambient conditions") << FWithoutAmbient;
+    }
     void certificateMadeAgain()
     {
-        const QString pdf = FFolder.filePath(QStringLiteral("certificate.pdf"));
-        const TRun run = Run({QStringLiteral("certificate"), FLoopCheck.Uuid, QStringLiteral("-o"), pdf});
+        QFETCH(TRegisterEvent, event);
+        const QString pdf = FFolder.filePath(event.Uuid + QStringLiteral(".pdf"));
+        const TRun run = Run({QStringLiteral("certificate"), event.Uuid, QStringLiteral("-o"), pdf});
         QVERIFY2(run.Status == 0, qPrintable(run.Errors));
         const QString text = PdfText(pdf);
         for (const QString &expected :
-             {RecordedCertificateNumber(FLoopCheck.Time, FLoopCheck.Uuid), QStringLiteral("Tag TT-104"),
+             {RecordedCertificateNumber(event.Time, event.Uuid), QStringLiteral("Tag TT-104"),
               QStringLiteral("Ivana Petrova"), QStringLiteral("Loop check as found"),
               QStringLiteral("2 50 12.000 12.060 0.060 0.375 FAIL"), QStringLiteral("3 100 20.000 — — — open"),
               QStringLiteral("Loop check as left"),
@@ -85,6 +101,9 @@ private Q_SLOTS:
               QStringLiteral("3 100 20.000 19.998 -0.002 -0.012 PASS"),
               QStringLiteral("Overall verdict: PASS")})
                     QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+        QCOMPARE(text.contains(QStringLiteral("Ambient conditions")), !event.Ambient.isEmpty());
+        if (!event.Ambient.isEmpty())
+            QVERIFY2(text.contains(QStringLiteral("Ambient conditions ") + event.Ambient), qPrintable(text));
     }
 
     void errors_data()
