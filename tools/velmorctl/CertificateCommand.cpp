@@ -27,36 +27,14 @@ int RunCertificate(const QStringList &AArgs)
             "complete.\n"));
         return ExitOk;
     }
-    QString id;
-    QString output;
-    QString uri;
-    for (qsizetype i = 0; i < AArgs.size(); ++i) {
-        const QString &arg = AArgs.at(i);
-        const bool takesValue = arg == QLatin1String("-o") || arg == QLatin1String("--output")
-                                || arg == QLatin1String("--register");
-        if (takesValue && i + 1 >= AArgs.size()) {
-            PrintError(QStringLiteral("certificate: %1 needs a value; see 'velmorctl certificate --help'").arg(arg));
-            return ExitUsage;
-        }
-        if (arg == QLatin1String("--register")) {
-            uri = AArgs.at(++i);
-        } else if (takesValue) {
-            output = AArgs.at(++i);
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            PrintError(QStringLiteral("certificate: unknown option '%1'; see 'velmorctl certificate --help'").arg(arg));
-            return ExitUsage;
-        } else if (id.isEmpty()) {
-            id = arg;
-        } else {
-            PrintError(QStringLiteral("certificate: only one event, please; see 'velmorctl certificate --help'"));
-            return ExitUsage;
-        }
-    }
-    if (id.isEmpty() || output.isEmpty()) {
-        PrintError(
-            QStringLiteral("certificate: an event id and -o PDF are needed; see 'velmorctl certificate --help'"));
+    const std::optional<TDocumentArguments> args =
+        ParseDocumentArguments(QStringLiteral("certificate"), AArgs, QStringLiteral("--register"),
+                               QStringLiteral("event"), QStringLiteral("an event id"));
+    if (!args)
         return ExitUsage;
-    }
+    const QString &id = args->Subject;
+    const QString &output = args->Output;
+    const QString &uri = args->Option;
 
     TConfigurationModule module;
     try {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // One sub-command of velmorctl. Run receives the arguments after the
 // command's name and returns the process exit status:
 // 0 success, 1 the transmitter operation failed, 2 usage or file error.
@@ -47,6 +49,20 @@ int RunDiff(const QStringList &AArgs);
 
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);
+
+// The command line of a command that makes one PDF document: one subject (a
+// work file, an event id), -o/--output PDF and one further option with a
+// value (AnOption). A usage error is written in the command's words, naming
+// the subject as ASubject ("work file") and ASubjectNeeded ("a work file");
+// none is returned then (ReportCommands.cpp).
+struct TDocumentArguments {
+    QString Subject;
+    QString Output;
+    QString Option;
+};
+std::optional<TDocumentArguments> ParseDocumentArguments(const QString &ACommand, const QStringList &AArgs,
+                                                         const QString &AnOption, const QString &ASubject,
+                                                         const QString &ASubjectNeeded);
 
 // velmorctl certificate (CertificateCommand.cpp).
 int RunCertificate(const QStringList &AArgs);

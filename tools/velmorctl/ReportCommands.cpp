@@ -9,6 +9,37 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+std::optional<TDocumentArguments> ParseDocumentArguments(const QString &ACommand, const QStringList &AArgs,
+                                                         const QString &AnOption, const QString &ASubject,
+                                                         const QString &ASubjectNeeded)
+{
+    const auto usage = [&ACommand](const QString &AProblem) {
+        PrintError(ACommand + QStringLiteral(": ") + AProblem + QStringLiteral("; see 'velmorctl ") + ACommand +
+                   QStringLiteral(" --help'"));
+        return std::nullopt;
+    };
+    TDocumentArguments result;
+    for (qsizetype i = 0; i < AArgs.size(); ++i) {
+        const QString &arg = AArgs.at(i);
+        const bool takesValue = arg == QLatin1String("-o") || arg == QLatin1String("--output") || arg == AnOption;
+        if (takesValue && i + 1 >= AArgs.size())
+            return usage(arg + QStringLiteral(" needs a value"));
+        if (arg == AnOption)
+            result.Option = AArgs.at(++i);
+        else if (takesValue)
+            result.Output = AArgs.at(++i);
+        else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+            return usage(QStringLiteral("unknown option '%1'").arg(arg));
+        else if (result.Subject.isEmpty())
+            result.Subject = arg;
+        else
+            return usage(QStringLiteral("only one %1, please").arg(ASubject));
+    }
+    if (result.Subject.isEmpty() || result.Output.isEmpty())
+        return usage(ASubjectNeeded + QStringLiteral(" and -o PDF are needed"));
+    return result;
+}
+
 int RunReport(const QStringList &AArgs)
 {
     if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
@@ -21,35 +52,13 @@ int RunReport(const QStringList &AArgs)
             "replaced only once the new document is complete.\n"));
         return ExitOk;
     }
-    QString fileName;
-    QString output;
-    QString tag;
-    for (qsizetype i = 0; i < AArgs.size(); ++i) {
-        const QString &arg = AArgs.at(i);
-        const bool takesValue = arg == QLatin1String("-o") || arg == QLatin1String("--output")
-                                || arg == QLatin1String("--tag");
-        if (takesValue && i + 1 >= AArgs.size()) {
-            PrintError(QStringLiteral("report: %1 needs a value; see 'velmorctl report --help'").arg(arg));
-            return ExitUsage;
-        }
-        if (arg == QLatin1String("--tag")) {
-            tag = AArgs.at(++i);
-        } else if (takesValue) {
-            output = AArgs.at(++i);
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            PrintError(QStringLiteral("report: unknown option '%1'; see 'velmorctl report --help'").arg(arg));
-            return ExitUsage;
-        } else if (fileName.isEmpty()) {
-            fileName = arg;
-        } else {
-            PrintError(QStringLiteral("report: only one work file, please; see 'velmorctl report --help'"));
-            return ExitUsage;
-        }
-    }
-    if (fileName.isEmpty() || output.isEmpty()) {
-        PrintError(QStringLiteral("report: a work file and -o PDF are needed; see 'velmorctl report --help'"));
+    const std::optional<TDocumentArguments> args = ParseDocumentArguments(
+        QStringLiteral("report"), AArgs, QStringLiteral("--tag"), QStringLiteral("work file"), QStringLiteral("a work file"));
+    if (!args)
         return ExitUsage;
-    }
+    const QString &fileName = args->Subject;
+    const QString &output = args->Output;
+    const QString &tag = args->Option;
 
     TConfigurationModule module;
     SelectWorkFileLanguage(fileName);
