@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegisterEvent.h"
+#include "RegisterStore.h"
 
 #include <QFile>
 
@@ -34,4 +35,21 @@ inline QByteArray FileBytes(const QString &APath)
 inline QDateTime At(int ADay, int AHour = 10)
 {
     return QDateTime(QDate(2026, 4, ADay), QTime(AHour, 0), Qt::UTC);
+}
+
+// Every event of the register at APath with its snapshots, oldest first; none
+// while the register does not exist.
+inline QList<TRegisterEvent> RecordedEvents(const QString &APath)
+{
+    if (!QFile::exists(APath))
+        return {};
+    const auto store = TRegisterStore::OpenLocal(APath);
+    TRegisterFilter filter;
+    filter.OldestFirst = true;
+    QList<TRegisterEvent> events = store->Events(filter);
+    for (TRegisterEvent &event : events) {
+        event.AsFound = store->Snapshot(event.Uuid, TSnapshotRole::AsFound);
+        event.AsLeft = store->Snapshot(event.Uuid, TSnapshotRole::AsLeft);
+    }
+    return events;
 }

@@ -1,6 +1,7 @@
 // What the operations' recording makes of a chain: which commands become
 // one event, with which result and snapshots. The operations run on an
 // in-memory line with a simulated transmitter behind it.
+#include "RegisterTestSupport.h"
 #include "Configuration.h"
 #include "FakeSerialLine.h"
 #include "OperationsRecording.h"
@@ -56,15 +57,7 @@ struct TFixture {
     QList<TRegisterEvent> Events()
     {
         Recorder.WaitForIdle();
-        const auto store = TRegisterStore::OpenLocal(Dir.filePath(u"register.sqlite"_s));
-        TRegisterFilter filter;
-        filter.OldestFirst = true;
-        QList<TRegisterEvent> events = store->Events(filter);
-        for (TRegisterEvent &event : events) {
-            event.AsFound = store->Snapshot(event.Uuid, TSnapshotRole::AsFound);
-            event.AsLeft = store->Snapshot(event.Uuid, TSnapshotRole::AsLeft);
-        }
-        return events;
+        return RecordedEvents(Dir.filePath(u"register.sqlite"_s));
     }
 };
 

@@ -1,6 +1,7 @@
 // The program records its transmitter commands in the device register: the
 // main window offscreen, wired as the program wires it, velmor-sim on a
 // pseudo-terminal as the transmitter.
+#include "RegisterTestSupport.h"
 #include "BatchCommunicationProcess.h"
 #include "BatchTestSupport.h"
 #include "RegisterLocation.h"
@@ -49,15 +50,7 @@ struct TFixture : TMainWindowFixture {
 
 QList<TRegisterEvent> Events()
 {
-    if (!QFile::exists(LocalRegisterPath()))
-        return {};
-    const auto store = TRegisterStore::OpenLocal(LocalRegisterPath());
-    TRegisterFilter filter;
-    filter.OldestFirst = true;
-    QList<TRegisterEvent> events = store->Events(filter);
-    for (TRegisterEvent &event : events)
-        event.AsLeft = store->Snapshot(event.Uuid, TSnapshotRole::AsLeft);
-    return events;
+    return RecordedEvents(LocalRegisterPath());
 }
 
 } // namespace

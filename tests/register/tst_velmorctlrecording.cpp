@@ -36,20 +36,10 @@ TResult Velmorctl(const QStringList &AArgs)
     return result;
 }
 
-// Every event of the register, oldest first.
+// Every event of this computer's register, oldest first.
 QList<TRegisterEvent> Events()
 {
-    if (!QFile::exists(LocalRegisterPath()))
-        return {};
-    const auto store = TRegisterStore::OpenLocal(LocalRegisterPath());
-    TRegisterFilter filter;
-    filter.OldestFirst = true;
-    QList<TRegisterEvent> events = store->Events(filter);
-    for (TRegisterEvent &event : events) {
-        event.AsFound = store->Snapshot(event.Uuid, TSnapshotRole::AsFound);
-        event.AsLeft = store->Snapshot(event.Uuid, TSnapshotRole::AsLeft);
-    }
-    return events;
+    return RecordedEvents(LocalRegisterPath());
 }
 
 } // namespace
