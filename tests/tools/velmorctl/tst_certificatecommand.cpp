@@ -1,3 +1,4 @@
+#include "DocumentRun.h"
 #include "PdfText.h"
 
 #include "CertificateRecord.h"
@@ -25,23 +26,8 @@ class TestCertificateCommand : public QObject {
     TRegisterEvent FWithoutAmbient; // the same checks, no ambient conditions typed
     TRegisterEvent FDownload;
 
-    struct TRun {
-        int Status;
-        QString Errors;
-    };
-    static TRun Run(const QStringList &AArgs)
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELMORCTL_PATH), AArgs);
-        if (!process.waitForFinished(60000))
-            return {-1, process.errorString()};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    using TRun = TDocumentRun;
+    static TRun Run(const QStringList &AArgs) { return RunWithoutDisplay(AArgs); }
 
 private Q_SLOTS:
     void initTestCase()

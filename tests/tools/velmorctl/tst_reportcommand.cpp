@@ -1,3 +1,4 @@
+#include "DocumentRun.h"
 #include "PdfText.h"
 
 #include <QDir>
@@ -13,24 +14,8 @@ class TestReportCommand : public QObject {
 
     QTemporaryDir FFolder;
 
-    struct TRun {
-        int Status;
-        QString Errors;
-    };
-    static TRun Run(const QStringList &AArgs)
-    {
-        QProcess process;
-        // No display: the tool needs none.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELMORCTL_PATH), AArgs);
-        if (!process.waitForFinished(60000))
-            return {-1, process.errorString()};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    using TRun = TDocumentRun;
+    static TRun Run(const QStringList &AArgs) { return RunWithoutDisplay(AArgs); }
 
     QString Path(const QString &AName) const { return FFolder.filePath(AName); }
 
