@@ -26,13 +26,5 @@ void RegisterCommunicationLog(TMainForm &AMainForm)
             AMainForm, *Form, [&AMainForm, Log] { return new TCommunicationLogForm(*Log, &AMainForm); },
             QStringLiteral("help://communication-log.html"));
     });
-    const auto UpdateTexts = [Action, Form] {
-        Action->setText(CommunicationLog_Action_Caption);
-        Action->setStatusTip(CommunicationLog_Action_Hint);
-        Action->setToolTip(CommunicationLog_Action_Hint);
-        if (*Form)
-            (*Form)->UpdateResources();
-    };
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
-    UpdateTexts();
+    FollowLanguage(AMainForm, Action, Form, CommunicationLog_Action_Caption, CommunicationLog_Action_Hint);
 }

@@ -43,13 +43,5 @@ void RegisterDeviceRegister(TMainForm &AMainForm)
             },
             QStringLiteral("help://register.html"));
     });
-    const auto UpdateTexts = [Action, Form] {
-        Action->setText(RegisterForm_Action_Caption);
-        Action->setStatusTip(RegisterForm_Action_Hint);
-        Action->setToolTip(RegisterForm_Action_Hint);
-        if (*Form)
-            (*Form)->UpdateResources();
-    };
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
-    UpdateTexts();
+    FollowLanguage(AMainForm, Action, Form, RegisterForm_Action_Caption, RegisterForm_Action_Hint);
 }

@@ -31,14 +31,7 @@ void RegisterLoopCheck(TMainForm &AMainForm)
             },
             QStringLiteral("help://loop-check.html"));
     });
-    const auto UpdateTexts = [Action, Form] {
-        Action->setText(LoopCheck_Action_Caption);
-        SetActionHint(Action, LoopCheck_Action_Hint);
-        if (*Form)
-            (*Form)->UpdateResources();
-    };
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
-    UpdateTexts();
+    FollowLanguage(AMainForm, Action, Form, LoopCheck_Action_Caption, LoopCheck_Action_Hint);
 }
 
 void RegisterProgramSettings(TMainForm &AMainForm)
