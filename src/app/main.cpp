@@ -8,6 +8,7 @@
 #include "MainForm.h"
 #include "ReportWindows.h"
 #include "RegisterWindow.h"
+#include "SerialPortList.h"
 #include "WorkingWindows.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,11 @@ int main(int argc, char *argv[])
         Parser.process(Text); // prints and exits
         return 0;
     }
+
+    // The start-up load checks that the work file's port is present; the
+    // system's port list is collected meanwhile instead of after the window
+    // is built.
+    SerialPortList.CollectAhead(std::chrono::seconds(2));
 
     // No Qt::AA_ShareOpenGLContexts here: it would load the graphics driver
     // into every start. LoadHelpForm() creates the browser's shared context

@@ -90,6 +90,10 @@ THelpTable LoadTable(const QString &ALanguage)
 
 const THelpTable EmptyTable{};
 std::atomic<const THelpTable *> SelectedTable{&EmptyTable};
+// A selected language's table is read when it is first served, not when the
+// language is selected at start-up: the help may never be opened.
+using TTableSource = const THelpTable &(*)();
+std::atomic<TTableSource> SelectedLanguageTable{nullptr};
 
 const THelpDocument NoDocument;
 std::atomic<const THelpDocument *> SelectedNotFoundPage{&NoDocument};
@@ -118,12 +122,15 @@ const THelpTable &HelpResource_bulgarian()
 
 const THelpTable &HelpResource()
 {
+    if (const TTableSource language = SelectedLanguageTable.load(std::memory_order_acquire))
+        return language();
     return *SelectedTable.load(std::memory_order_acquire);
 }
 
 void SelectHelpResource(const THelpTable &ATable)
 {
     SelectedTable.store(&ATable, std::memory_order_release);
+    SelectedLanguageTable.store(nullptr, std::memory_order_release);
 }
 
 const THelpDocument &HelpNotFoundPage()
@@ -135,6 +142,7 @@ void SelectHelpLanguage(int ALanguageIndex)
 {
     if (ALanguageIndex != 0 && ALanguageIndex != 1)
         return;
-    SelectHelpResource(ALanguageIndex == 0 ? HelpResource_english() : HelpResource_bulgarian());
+    SelectedLanguageTable.store(ALanguageIndex == 0 ? HelpResource_english : HelpResource_bulgarian,
+                                std::memory_order_release);
     SelectedNotFoundPage.store(&NotFoundPage(ALanguageIndex), std::memory_order_release);
 }

@@ -149,11 +149,48 @@ QString DescribeDevice(const QString &ADevicePath, const QString &ASystemDescrip
     return description.isEmpty() ? ADevicePath : description + QStringLiteral(" - ") + ADevicePath;
 }
 
+QList<TSystemPort> SystemPorts()
+{
+    QList<TSystemPort> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append({info.systemLocation(), info.description()});
+    return ports;
+}
+
+TLinuxPortTables::TLinuxPortTables(TSystemPortSource ASystemPorts) : FSystemPorts(std::move(ASystemPorts)) {}
+
+// A collection still running is waited for: its thread uses FSystemPorts.
+TLinuxPortTables::~TLinuxPortTables() = default;
+
+void TLinuxPortTables::CollectAhead(std::chrono::milliseconds AUsableFor)
+{
+    if (FAhead.valid())
+        return;
+    FAheadUsableFor = AUsableFor;
+    FAhead = std::async(std::launch::async, [this] {
+        return TCollected{FSystemPorts(), std::chrono::steady_clock::now()};
+    });
+}
+
+QList<TSystemPort> TLinuxPortTables::CurrentSystemPorts()
+{
+    if (FAhead.valid()) {
+        try {
+            TCollected collected = FAhead.get();
+            if (std::chrono::steady_clock::now() - collected.Finished < FAheadUsableFor)
+                return collected.Ports;
+        } catch (const std::exception &) {
+            // Asked again below.
+        }
+    }
+    return FSystemPorts();
+}
+
 TPortTable TLinuxPortTables::DevicePaths()
 {
     FSystemDescriptions.clear();
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        FSystemDescriptions.insert(info.systemLocation(), info.description());
+    for (const TSystemPort &port : CurrentSystemPorts())
+        FSystemDescriptions.insert(port.Path, port.Description);
     return NumberPorts(ReadPortLinks(PortLinkFolder()), FSystemDescriptions.keys());
 }
 

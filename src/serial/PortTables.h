@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+#include <future>
+
 // A port table: COM number -> a text, a device path or a description.
 using TPortTable = QMap<int, QString>;
 
@@ -20,17 +24,48 @@ public:
     // COM number -> readable description, for the ports of APaths. May raise;
     // the caller then lists the ports without descriptions.
     virtual TPortTable Descriptions(const TPortTable &APaths) = 0;
+    // Starts collecting what the next DevicePaths needs from the system, for
+    // a program that will soon ask and has other work meanwhile. That call
+    // takes the result if it is younger than AUsableFor, and asks anew if not.
+    virtual void CollectAhead(std::chrono::milliseconds AUsableFor) { Q_UNUSED(AUsableFor); }
 };
+
+// A serial device as the system lists it.
+struct TSystemPort {
+    QString Path;
+    QString Description;
+};
+using TSystemPortSource = std::function<QList<TSystemPort>()>;
+
+// Every serial device Qt SerialPort lists.
+QList<TSystemPort> SystemPorts();
 
 // Linux: the user's comN links in PortLinkFolder() first, then every serial
 // device Qt SerialPort lists, numbered by NumberPorts.
 class TLinuxPortTables : public TPortTables {
 public:
+    explicit TLinuxPortTables(TSystemPortSource ASystemPorts = SystemPorts);
+    ~TLinuxPortTables() override;
+
     TPortTable DevicePaths() override;
     // From what the last DevicePaths read: the system is asked once per listing.
     TPortTable Descriptions(const TPortTable &APaths) override;
+    // The system's list takes milliseconds to collect (udev reads the
+    // attributes of every terminal device), so it is collected on a thread of
+    // its own. The user's links are read when DevicePaths is called.
+    void CollectAhead(std::chrono::milliseconds AUsableFor) override;
 
 private:
+    struct TCollected {
+        QList<TSystemPort> Ports;
+        std::chrono::steady_clock::time_point Finished;
+    };
+
+    QList<TSystemPort> CurrentSystemPorts();
+
+    const TSystemPortSource FSystemPorts;
+    std::future<TCollected> FAhead;
+    std::chrono::milliseconds FAheadUsableFor{0};
     QHash<QString, QString> FSystemDescriptions; // device path -> the system's description
 };
 

@@ -84,6 +84,9 @@ public:
 
     // Refreshes the list from the system.
     void Update();
+    // Lets the system's part of the next refresh be collected meanwhile (see
+    // TPortTables::CollectAhead).
+    void CollectAhead(std::chrono::milliseconds AUsableFor) { FTables->CollectAhead(AUsableFor); }
     // Update, then GetPortsFriendly(s, false).
     void GetAvailablePorts(TPortEntries &s);
     // Replaces s by the friendly names of the listed ports, in list order;

@@ -6,6 +6,8 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <stdexcept>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -117,6 +119,52 @@ private Q_SLOTS:
         QCOMPARE(Lines(ReadPortLinks(dir.path())),
                  (QStringList{u"2="_s + pty.Slave(), u"3="_s, u"4=/dev/null"_s, u"5="_s + pty.Slave(), u"7="_s}));
         QVERIFY(ReadPortLinks(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // The system's list collected ahead serves the next listing while it is
+    // young enough, once; the user's links are read at the listing itself.
+    void collectAhead_data()
+    {
+        QTest::addColumn<int>("usableForMs");
+        QTest::addColumn<bool>("failsAhead");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("asked");
+        const QStringList first{u"9=/dev/pts/4"_s, u"33=/dev/ttyUSB0"_s};
+        const QStringList second{u"9=/dev/pts/4"_s, u"33=/dev/ttyUSB0"_s, u"34=/dev/ttyUSB1"_s};
+        QTest::newRow("young enough") << 3600000 << false << first << 1;
+        QTest::newRow("too old") << 0 << false << second << 2;
+        QTest::newRow("collection failed") << 3600000 << true << second << 2;
+    }
+
+    void collectAhead()
+    {
+        QFETCH(int, usableForMs);
+        QFETCH(bool, failsAhead);
+        QFETCH(QStringList, expected);
+        QFETCH(int, asked);
+        TPty pty;
+        QVERIFY(!pty.Slave().isEmpty());
+        QVERIFY(QDir().mkpath(PortLinkFolder()));
+        const QString link = PortLinkFolder() + QStringLiteral("/com9");
+        QFile::remove(link);
+        std::atomic<int> calls{0};
+        TLinuxPortTables tables([&calls, failsAhead] {
+            // Each call finds one adapter more than the one before.
+            const int call = ++calls;
+            if (call == 1 && failsAhead)
+                throw std::runtime_error("udev failed");
+            QList<TSystemPort> ports;
+            for (int i = 0; i < call; ++i)
+                ports.append({QStringLiteral("/dev/ttyUSB%1").arg(i), QStringLiteral("USB adapter")});
+            return ports;
+        });
+        tables.CollectAhead(std::chrono::milliseconds(usableForMs));
+        QVERIFY(QFile::link(pty.Slave(), link)); // made after the collection started
+        QCOMPARE(Lines(tables.DevicePaths()), expected.replaceInStrings(u"/dev/pts/4"_s, pty.Slave()));
+        QCOMPARE(calls.load(), asked);
+        QCOMPARE(Lines(tables.Descriptions(tables.DevicePaths())).size(), asked + 2); // asked anew
+        QCOMPARE(calls.load(), asked + 1);
+        QVERIFY(QFile::remove(link));
     }
 
     // A pseudo-terminal registered as COM9 by a link in the user's folder.
