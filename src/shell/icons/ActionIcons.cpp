@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -103,7 +104,15 @@ QIcon ActionIcon(int APictureNumber)
 
 QIcon ApplicationIcon()
 {
-    return Picture(ApplicationIconPath());
+    // Drawn from the SVG when the program was built: drawing it at start took
+    // a millisecond of every start. Other sizes are scaled from these.
+    QIcon icon;
+    for (const int size : ApplicationIconSizes) {
+        QImageReader reader(QStringLiteral(":/velmor/icons/velmor-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false); // no image plugins to load
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 QString ApplicationIconPath()

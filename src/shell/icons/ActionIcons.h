@@ -11,8 +11,10 @@ constexpr int ActionIconCount = 35;
 // The picture with the given number; raises Exception for a number outside 0..34.
 QIcon ActionIcon(int APictureNumber);
 
-// The window and application icon.
+// The window and application icon, drawn at the sizes the X11 window code
+// hands the window manager.
 QIcon ApplicationIcon();
+inline constexpr int ApplicationIconSizes[] = {16, 32, 64, 128};
 
-// The resource path of the application icon's SVG (for installing the desktop entry).
+// The resource path of the drawing the application icon is made from.
 QString ApplicationIconPath();

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QtTest>
@@ -84,7 +85,6 @@ private slots:
             QTest::addRow("picture %d", number)
                 << QStringLiteral(":/velmor/icons/action%1.svg").arg(number, 2, 10, QLatin1Char('0'))
                 << ActionIcon(number);
-        QTest::addRow("application") << ApplicationIconPath() << ApplicationIcon();
     }
 
     void DrawsAsTheToolkit()
@@ -138,14 +138,38 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, ActionIcon(number));
     }
 
+    // The window icon comes drawn at its sizes when the program is built; each
+    // must be the drawing of the SVG. Two renderers' edge smoothing differs by
+    // up to about 5 per channel at 16 px; another of our pictures by about 60.
     void DrawsTheApplicationIcon()
     {
         QVERIFY(QFile::exists(ApplicationIconPath()));
         QSvgRenderer renderer(ApplicationIconPath());
         QVERIFY(renderer.isValid());
-        CheckDrawing(ApplicationIcon());
-        const Look large = Inspect(ApplicationIcon().pixmap(256).toImage());
-        QVERIFY(large.Opaque > 256 * 256 / 2);
+        const QIcon icon = ApplicationIcon();
+        CheckDrawing(icon);
+        QCOMPARE(icon.availableSizes().size(), int(std::size(ApplicationIconSizes)));
+        for (const int size : ApplicationIconSizes) {
+            const QImage drawn = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(drawn.size(), QSize(size, size));
+            QImage expected(size, size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            renderer.render(&painter);
+            painter.end();
+            expected = expected.convertToFormat(QImage::Format_ARGB32);
+            qint64 difference = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                    difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                                  qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+                }
+            const double perChannel = double(difference) / (size * size * 4);
+            QVERIFY2(perChannel < 12.0, qPrintable(QStringLiteral("%1 px: %2 per channel").arg(size).arg(perChannel)));
+        }
+        const Look large = Inspect(icon.pixmap(128).toImage());
+        QVERIFY(large.Opaque > 128 * 128 / 2);
     }
 };
 
