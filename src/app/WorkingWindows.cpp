@@ -13,7 +13,7 @@
 #include "Resources.h"
 #include "ShellContext.h"
 #include "ShellDialogs.h"
-#include "VersionChecker.h"
+#include "VersionCheckLoader.h"
 
 void RegisterWorkingWindows(TMainForm &AMainForm)
 {
@@ -42,9 +42,8 @@ void RegisterWorkingWindows(TMainForm &AMainForm)
     // The help window still reaches the main window through the global.
     AMainForm.SetChildFormFactory(cfHelp, [](const TShellContext &) { return LoadHelpForm(); });
     AMainForm.SetVersionCheckerFactory([](TMainForm &AForm) -> QObject * {
-        auto *Checker = new TVersionChecker(QStringLiteral(VELMOR_VERSION),
-                                            QUrl(QStringLiteral(VELMOR_WEBSITE "admin/velmor.xml")));
-        QObject::connect(Checker, &TVersionChecker::NewerVersion, &AForm, &TMainForm::NewVersionFound);
-        return Checker;
+        // The main window deletes the checker before it goes.
+        return StartVersionCheck(QStringLiteral(VELMOR_VERSION), QUrl(QStringLiteral(VELMOR_WEBSITE "admin/velmor.xml")),
+                                 [&AForm](const QString &AVersion) { AForm.NewVersionFound(AVersion); });
     });
 }

@@ -1,11 +1,10 @@
 #include "HelpWindowLoader.h"
 
 #include "Exception.h"
+#include "ProgramModule.h"
 #include "Resources.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QProcessEnvironment>
 #include <unistd.h>
@@ -20,37 +19,18 @@ namespace {
 
 using TCreateHelpForm = TChildForm *(*)();
 
-// Beside the program (the build puts a link there), or in the library folder
-// of an installation (a path relative to the program's folder). Found from
-// the program's own folder, so an installed program never looks into the
-// folder it was built in.
-QStringList ModuleCandidates()
-{
-    const QString name = QStringLiteral(VELMOR_HELP_WINDOW_MODULE);
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    return {programDir.filePath(name),
-            QDir(programDir.filePath(QStringLiteral(VELMOR_HELP_WINDOW_INSTALLED))).filePath(name)};
-}
-
 TCreateHelpForm ModuleFactory()
 {
     static TCreateHelpForm factory = nullptr;
     if (factory)
         return factory;
     QString errors;
-    for (const QString &candidate : ModuleCandidates()) {
-        if (!QFile::exists(candidate))
-            continue;
-        QLibrary module(candidate);
-        // Every symbol now, so that a mismatch shows here and not mid-way.
-        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        factory = reinterpret_cast<TCreateHelpForm>(module.resolve("CreateHelpForm"));
-        if (factory)
-            return factory; // the module stays loaded until the program ends
-        errors += QLatin1Char('\n') + module.errorString();
-    }
-    throw Exception(QStringLiteral("The help window cannot be opened: its module %1 is missing or damaged.%2")
-                        .arg(QStringLiteral(VELMOR_HELP_WINDOW_MODULE), errors));
+    factory = reinterpret_cast<TCreateHelpForm>(
+        ResolveProgramModule(QStringLiteral(VELMOR_HELP_WINDOW_MODULE), "CreateHelpForm", errors));
+    if (!factory)
+        throw Exception(QStringLiteral("The help window cannot be opened: its module %1 is missing or damaged.%2")
+                            .arg(QStringLiteral(VELMOR_HELP_WINDOW_MODULE), errors));
+    return factory;
 }
 
 // The browser draws in OpenGL contexts that share with a context global to

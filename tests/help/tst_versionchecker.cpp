@@ -1,5 +1,7 @@
 // The version check against a local web site.
 
+#include "ProgramModule.h"
+#include "VersionCheckLoader.h"
 #include "VersionChecker.h"
 
 #include <QSignalSpy>
@@ -209,6 +211,30 @@ private slots:
         // The site did get the request, so it was the answer that was dropped.
         QVERIFY(FSite.Requests() > requestsBefore);
         FSite.Publish("", 200);
+    }
+
+    // The program starts the check from its module, loaded then: the module
+    // beside the executable is found and reports through the callback.
+    void fromTheModule()
+    {
+        FSite.Publish("<velmor version=\"2.7\"/>", 200);
+        QStringList announced;
+        std::unique_ptr<QObject> checker(StartVersionCheck(QStringLiteral("2.6"), FSite.DocumentUrl(),
+                                                           [&announced](const QString &AVersion) { announced << AVersion; }));
+        QVERIFY(checker);
+        QTRY_COMPARE_WITH_TIMEOUT(announced, QStringList{QStringLiteral("2.7")}, 5000);
+        FSite.Publish("", 200);
+    }
+
+    void missingModule()
+    {
+        QString error = QStringLiteral("stale");
+        QVERIFY(!ResolveProgramModule(QStringLiteral("velmor_no_such_module.so"), "CreateVersionChecker", error));
+        QVERIFY(error.isEmpty());
+        // A file that is no module: the loader's reason is kept.
+        QVERIFY(!ResolveProgramModule(QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1),
+                                      "CreateVersionChecker", error));
+        QVERIFY(!error.isEmpty());
     }
 
 private:
