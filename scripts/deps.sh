@@ -20,7 +20,8 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth
   # the start-up benchmark watches windows appear on the X display
   libxcb1-dev
-  # the help's GIF pictures (scripts/make-help-pictures.sh)
+  # the help's GIF pictures (scripts/make-help-pictures.sh) and the window
+  # icon, drawn from its SVG when the program is built (rsvg-convert, below)
   imagemagick
   # the certificates' and reports' PDF files read back as text and pictures
   # by their tests (pdftotext, pdffonts, pdftoppm)

@@ -108,7 +108,7 @@ QIcon ApplicationIcon()
     // a millisecond of every start. Other sizes are scaled from these.
     QIcon icon;
     for (const int size : ApplicationIconSizes) {
-        QImageReader reader(QStringLiteral(":/velmor/icons/velmor-%1.png").arg(size), "png");
+        QImageReader reader(QStringLiteral(":/velmor/icons/velmor-%1.bmp").arg(size), "bmp");
         reader.setAutoDetectImageFormat(false); // no image plugins to load
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
