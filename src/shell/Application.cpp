@@ -1,9 +1,13 @@
 #include "Application.h"
 
 #include "Exception.h"
+#include "ProgramStyle.h"
 #include "ShellDialogs.h"
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setStyle(new TProgramStyle);
+}
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AnEvent)
 {
