@@ -1,4 +1,5 @@
-// Start-up of velmor beside a minimal Qt Widgets window: the time from the
+// Start-up of velmor beside a minimal Qt Widgets window, bare and with a word
+// of text (bench_startup_minimal.cpp says why both): the time from the
 // process start until its main window is mapped with the start-up work done
 // (the work file named on the command line is loaded, so the caption names
 // it), and the peak memory at that moment (VmHWM). Also whether an OpenGL
@@ -239,6 +240,7 @@ int main(int argc, char *argv[])
         bool BrowserProcess = false, BrowserLibrary = false, GraphicsDriver = false;
     } Programs[] = {
         {"minimal Qt window", VELMOR_MINIMAL_PATH, {}, "Minimal", {}, {}},
+        {"minimal, with text", VELMOR_MINIMAL_PATH, {"--text"}, "Minimal", {}, {}},
         {"velmor", VELMOR_PATH, {WorkFile.toLocal8Bit()}, "Velmor - bench", {}, {}},
     };
     // Alternate the programs so that both see the same state of the machine;
@@ -267,10 +269,11 @@ int main(int argc, char *argv[])
                     Program.BrowserProcess   ? "helper process started"
                     : Program.BrowserLibrary ? "library mapped, no helper process"
                                              : "not loaded");
-    const double TimeRatio = Median(Programs[1].Times) / Median(Programs[0].Times);
-    const double MemoryRatio = Median(Programs[1].Peaks) / Median(Programs[0].Peaks);
-    const double BestTimeRatio = Least(Programs[1].Times) / Least(Programs[0].Times);
-    std::printf("velmor / minimal: time %.2f x (best runs %.2f x), memory %.2f x (goal: at most 1.5 x each)\n",
-                TimeRatio, BestTimeRatio, MemoryRatio);
+    const TProgram &Velmor = Programs[2];
+    for (const TProgram *Reference : {&Programs[0], &Programs[1]})
+        std::printf("velmor / %s: time %.2f x (best runs %.2f x), memory %.2f x\n", Reference->Name,
+                    Median(Velmor.Times) / Median(Reference->Times), Least(Velmor.Times) / Least(Reference->Times),
+                    Median(Velmor.Peaks) / Median(Reference->Peaks));
+    std::printf("(goal: at most 1.5 x each)\n");
     return 0;
 }
