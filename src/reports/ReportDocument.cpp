@@ -1,6 +1,8 @@
 #include "ReportDocument.h"
 
 #include "Exception.h"
+#include "ProgramModule.h"
+#include "ReportPrinting.h"
 #include "Resources.h"
 #include "TextTools.h"
 
@@ -10,8 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -146,20 +146,12 @@ void TReportDocument::WritePdf(const QString &AFileName) const
         throw failed(file.errorString());
 }
 
-void TReportDocument::Print(QPrinter &APrinter) const
-{
-    APrinter.setDocName(FTitle);
-    Render(APrinter);
-}
-
 bool PrintWithDialog(const TReportDocument &ADocument, QWidget *AParent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, AParent);
-    dialog.setWindowTitle(ADocument.Title());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ADocument.Print(printer);
-    return true;
+    QString error;
+    const auto print = reinterpret_cast<TPrintReportWithDialog>(
+        ResolveProgramModule(QStringLiteral(VELMOR_PRINTING_MODULE), "PrintReportWithDialog", error));
+    if (!print)
+        throw Exception(FormatText(Report_PrintingMissingStr, {QStringLiteral(VELMOR_PRINTING_MODULE)}) + error);
+    return print(ADocument, AParent);
 }

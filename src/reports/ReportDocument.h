@@ -5,7 +5,6 @@
 #include <QString>
 
 class QPagedPaintDevice;
-class QPrinter;
 class QWidget;
 
 // A document of the program (a certificate, a configuration report): a body
@@ -34,9 +33,6 @@ public:
     // written raises with the reason and leaves nothing behind.
     void WritePdf(const QString &AFileName) const;
 
-    // Prints on APrinter as it is set up.
-    void Print(QPrinter &APrinter) const;
-
 private:
     QString FTitle;
     QString FHtml;
@@ -46,5 +42,7 @@ private:
 };
 
 // Lets the user choose a printer in the system's print dialog and prints
-// there; false when the dialog was cancelled.
+// there; false when the dialog was cancelled. Printing is a module of its own
+// (ReportPrinting.h), loaded on the first call: Qt PrintSupport stays out of
+// the program's start. Raises when the module cannot be loaded.
 bool PrintWithDialog(const TReportDocument &ADocument, QWidget *AParent);

@@ -3,6 +3,7 @@
 #include "ConfigurationReport.h"
 #include "Exception.h"
 #include "PdfText.h"
+#include "ReportPrinting.h"
 #include "Resources.h"
 
 #include <QDir>
@@ -310,7 +311,7 @@ private Q_SLOTS:
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString name = Path(QStringLiteral("printed.pdf"));
         printer.setOutputFileName(name);
-        CertificateDocument(TCertificate{}, configuration).Print(printer);
+        PrintReport(CertificateDocument(TCertificate{}, configuration), printer);
         const QString text = PdfText(name);
         QVERIFY2(text.contains(QStringLiteral("Сертификат за калибриране"))
                      && text.contains(QStringLiteral("Не е извършена.")),

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The program's modules, loaded when their part is first used: the help
-// window (the embedded browser) and the version check (the network). A build
+// window (the embedded browser), the version check (the network) and printing
+// (the print dialog). A build
 // puts a link to each beside the program; an installation keeps them in its
 // library folder, found from the program's own folder, so an installed
 // program never looks into the folder it was built in.
