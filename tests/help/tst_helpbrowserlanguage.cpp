@@ -88,7 +88,9 @@ private slots:
         FDialogs = std::make_unique<TScriptedDialogs>();
         Configuration->Language->SetValue(LanguageID[1]);
         SelectLanguage(LanguageID[1]);
-        SelectHelpResource(Fixture());
+        // The table must outlive the server's use of it.
+        static const THelpTable Table = Fixture();
+        SelectHelpResource(Table);
         FServer = std::make_unique<THelpServer>();
         FServer->ActivateHTTPServer();
         FMainForm = std::make_unique<TMainForm>();
