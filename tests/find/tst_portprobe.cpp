@@ -2,6 +2,7 @@
 // a pseudo-terminal of its own and linked as a COM port, as a technician's
 // machine has several adapters.
 #include "ComPort.h"
+#include "PortFree.h"
 #include "PortLinks.h"
 #include "PortProbe.h"
 #include "Resources.h"
@@ -67,21 +68,6 @@ struct THeldPty {
     }
 };
 
-// Whether the port can be opened, as the program opens it, right now: no
-// probe holds it.
-bool Free(const QString &APort)
-{
-    TComPort line;
-    line.SetPort(APort);
-    try {
-        line.SetConnected(true);
-    } catch (const Exception &) {
-        return false;
-    }
-    line.SetConnected(false);
-    return true;
-}
-
 } // namespace
 
 class TestPortProbe : public QObject {
@@ -141,7 +127,7 @@ private slots:
                          qPrintable(requests.join(QLatin1Char('|'))));
         }
         for (int number = 41; number <= 45; ++number)
-            QVERIFY2(Free(QStringLiteral("COM%1").arg(number)), qPrintable(QString::number(number)));
+            QVERIFY2(PortFree(QStringLiteral("COM%1").arg(number)), qPrintable(QString::number(number)));
     }
 
     // A port another program holds is reported busy and not disturbed.
@@ -186,8 +172,8 @@ private slots:
         scan.Cancel();
         QVERIFY(!scan.Running());
         QVERIFY(held.AsFound());
-        QVERIFY(Free(QStringLiteral("COM47")));
-        QVERIFY(Free(held.Pty.Slave()));
+        QVERIFY(PortFree(QStringLiteral("COM47")));
+        QVERIFY(PortFree(held.Pty.Slave()));
         // Longer than a probe's answer time-out: nothing follows the cancel.
         QTest::qWait(3 * ResponseTimeoutMs);
         QCOMPARE(rows, 0);

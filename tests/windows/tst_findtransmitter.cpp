@@ -1,8 +1,8 @@
 // The Find Transmitter window against several simulated transmitters at once,
 // each linked as a COM port: the table's outcomes, the offer of the one port
 // that answered, the choice among several, and a stop in the middle.
-#include "ComPort.h"
 #include "FindTransmitterForm.h"
+#include "PortFree.h"
 #include "PortLinks.h"
 #include "ShellFixture.h"
 #include "SimulatorProcess.h"
@@ -23,20 +23,6 @@ bool Link(const QString &APath, int ANumber)
     const QString link = PortLinkFolder() + QStringLiteral("/com%1").arg(ANumber);
     QFile::remove(link);
     return QDir().mkpath(PortLinkFolder()) && QFile::link(APath, link);
-}
-
-// Whether the port can be opened right now: no probe holds it.
-bool Free(const QString &APort)
-{
-    TComPort line;
-    line.SetPort(APort);
-    try {
-        line.SetConnected(true);
-    } catch (const Exception &) {
-        return false;
-    }
-    line.SetConnected(false);
-    return true;
 }
 
 QList<TProbePort> Ports(int AFirst, int ALast)
@@ -141,7 +127,7 @@ private slots:
         QCOMPARE(f.Button(u"FindTransmitterStopClose"_s)->text().remove(u'&'),
                  QString(FindTransmitter_CloseButtonStr).remove(u'&'));
         for (int number = 61; number <= 64; ++number)
-            QVERIFY2(Free(QStringLiteral("COM%1").arg(number)), qPrintable(QString::number(number)));
+            QVERIFY2(PortFree(QStringLiteral("COM%1").arg(number)), qPrintable(QString::number(number)));
         // Readings only: nothing was written into any transmitter.
         for (TSimulatorProcess *sim : {&at1200, &echoing, &silent, &garbling})
             for (const QString &request : WithoutRepeats(sim->Requests()))
@@ -200,8 +186,8 @@ private slots:
         f.Button(u"FindTransmitterStopClose"_s)->click();
         QVERIFY(!f.Window.Searching());
         QCOMPARE(f.State(), FindTransmitter_StoppedStr);
-        QVERIFY(Free(u"COM68"_s));
-        QVERIFY(Free(u"COM69"_s));
+        QVERIFY(PortFree(u"COM68"_s));
+        QVERIFY(PortFree(u"COM69"_s));
         const int rows = f.Table()->rowCount();
         QTest::qWait(3 * ResponseTimeoutMs);
         QCOMPARE(f.Table()->rowCount(), rows);
@@ -211,8 +197,8 @@ private slots:
         QVERIFY(f.Window.Searching());
         f.Window.close();
         QVERIFY(!f.Window.Searching());
-        QVERIFY(Free(u"COM68"_s));
-        QVERIFY(Free(u"COM69"_s));
+        QVERIFY(PortFree(u"COM68"_s));
+        QVERIFY(PortFree(u"COM69"_s));
     }
 };
 

@@ -1,0 +1,17 @@
+#include "PortFree.h"
+
+#include "ComPort.h"
+#include "Exception.h"
+
+bool PortFree(const QString &APort)
+{
+    TComPort line;
+    line.SetPort(APort);
+    try {
+        line.SetConnected(true);
+    } catch (const Exception &) {
+        return false;
+    }
+    line.SetConnected(false);
+    return true;
+}
