@@ -2,9 +2,9 @@
 // (as found, as left) and write it as a PDF, in both languages: the goal is
 // under one second. QT_QPA_PLATFORM=offscreen where there is no display.
 // With a folder as argument the last certificates stay there to be looked at.
-#include "Certificate.h"
-#include "Configuration.h"
-#include "Resources.h"
+#include "reports/Certificate.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

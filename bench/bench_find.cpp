@@ -1,9 +1,9 @@
 // The port probe over four simulated transmitters, one of them at 1200 bit/s:
 // the whole scan beside the slowest port probed alone. Near 1 when the ports
 // really are probed at once; 4 ports one after the other would give about 2.
-#include "PortLinks.h"
-#include "PortProbe.h"
-#include "SimulatorProcess.h"
+#include "serial/PortLinks.h"
+#include "find/PortProbe.h"
+#include "support/SimulatorProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

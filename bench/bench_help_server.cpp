@@ -4,8 +4,8 @@
 //
 //   bench_help_server [SECONDS (4)] [MAX_REQUESTS (400000)]
 
-#include "HelpResource.h"
-#include "HelpServer.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -5,12 +5,12 @@
 //
 // bench_help_window [cycles]; as root set QTWEBENGINE_DISABLE_SANDBOX=1.
 
-#include "Configuration.h"
-#include "HelpForm.h"
-#include "HelpResource.h"
-#include "HelpServer.h"
-#include "MainForm.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "help/HelpForm.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
+#include "shell/MainForm.h"
+#include "l10n/Resources.h"
 
 #include <QApplication>
 #include <QTest>

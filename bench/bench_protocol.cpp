@@ -20,14 +20,14 @@
 // request with the answer it got), and every chain opens the line anew: its
 // power-up time and its probe count once per chain.
 
-#include "ComPort.h"
-#include "CommunicationProcess.h"
-#include "Configuration.h"
-#include "ConfigurationCompare.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorProcess.h"
-#include "TransmitterOperations.h"
+#include "serial/ComPort.h"
+#include "serial/CommunicationProcess.h"
+#include "model/Configuration.h"
+#include "compare/ConfigurationCompare.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatorProcess.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,14 +4,14 @@
 // timeline in a register of 100,000 events over 1,000 devices, and pushing
 // 10,000 queued events to a local PostgreSQL server.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_register
-#include "Configuration.h"
-#include "OperationsRecording.h"
-#include "PostgresServer.h"
-#include "RegisterForm.h"
-#include "RegisterHistory.h"
-#include "RegisterRecorder.h"
-#include "RegisterStore.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "register/OperationsRecording.h"
+#include "support/PostgresServer.h"
+#include "register/ui/RegisterForm.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterStore.h"
+#include "l10n/Resources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,14 +6,14 @@
 // figures beside the goals (under 50 MiB, under 5 ms, under 15 % of one
 // core); asserts nothing. Run offscreen: QT_QPA_PLATFORM=offscreen.
 
-#include "Configuration.h"
-#include "LanguageFlags.h"
-#include "MainForm.h"
-#include "MonitorForm.h"
-#include "Resources.h"
-#include "SimulatorProcess.h"
-#include "TrendModel.h"
-#include "TrendView.h"
+#include "model/Configuration.h"
+#include "l10n/LanguageFlags.h"
+#include "shell/MainForm.h"
+#include "windows/MonitorForm.h"
+#include "l10n/Resources.h"
+#include "support/SimulatorProcess.h"
+#include "trend/TrendModel.h"
+#include "trend/ui/TrendView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

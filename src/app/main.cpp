@@ -1,15 +1,16 @@
 // velmor: the configuration program for the programmable transmitters.
 
-#include "ActionIcons.h"
-#include "Application.h"
-#include "CommunicationLogWindow.h"
-#include "Configuration.h"
-#include "LanguageFlags.h"
-#include "MainForm.h"
-#include "ReportWindows.h"
-#include "RegisterWindow.h"
-#include "SerialPortList.h"
-#include "WorkingWindows.h"
+#include "shell/icons/ActionIcons.h"
+#include "shell/Application.h"
+#include "log/ui/CommunicationLogWindow.h"
+#include "model/Configuration.h"
+#include "l10n/LanguageFlags.h"
+#include "shell/MainForm.h"
+#include "reports/ui/ReportWindows.h"
+#include "register/ui/RegisterWindow.h"
+#include "serial/SerialPortList.h"
+#include "settings/ui/SettingsWindow.h"
+#include "app/WorkingWindows.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "CodePage.h"
+#include "base/CodePage.h"
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 // Raised for a failed system call; the message is the GetErrorId text.
 class ESystemError : public Exception {

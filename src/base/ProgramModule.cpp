@@ -1,4 +1,4 @@
-#include "ProgramModule.h"
+#include "base/ProgramModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "PortProbe.h"
+#include "find/PortProbe.h"
 
-#include "Configuration.h"
-#include "LineDiagnosis.h"
-#include "Resources.h"
-#include "SerialPortList.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "serial/LineDiagnosis.h"
+#include "l10n/Resources.h"
+#include "serial/SerialPortList.h"
+#include "model/TextTools.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ComPort.h"
-#include "FrameExchanger.h"
-#include "ProgrammableExchanger.h"
+#include "serial/ComPort.h"
+#include "serial/FrameExchanger.h"
+#include "serial/ProgrammableExchanger.h"
 
 #include <QList>
 #include <QObject>

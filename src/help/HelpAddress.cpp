@@ -1,4 +1,4 @@
-#include "HelpAddress.h"
+#include "help/HelpAddress.h"
 
 QString HelpLocationToAddress(const QString &ALocation, const QString &AHeader)
 {

@@ -1,13 +1,13 @@
-#include "HelpForm.h"
+#include "help/HelpForm.h"
 
-#include "ActionIcons.h"
-#include "Configuration.h"
-#include "HelpAddress.h"
-#include "MainForm.h"
-#include "Parameters.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
-#include "TextTools.h"
+#include "shell/icons/ActionIcons.h"
+#include "model/Configuration.h"
+#include "help/HelpAddress.h"
+#include "shell/MainForm.h"
+#include "model/Parameters.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
+#include "model/TextTools.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "HelpResource.h"
+#include "help/HelpResource.h"
 
 #include <QResource>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "HelpServer.h"
+#include "help/HelpServer.h"
 
-#include "HelpResource.h"
+#include "help/HelpResource.h"
 
 #include <QRandomGenerator>
 #include <arpa/inet.h>

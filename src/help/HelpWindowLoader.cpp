@@ -1,8 +1,8 @@
-#include "HelpWindowLoader.h"
+#include "help/HelpWindowLoader.h"
 
-#include "Exception.h"
-#include "ProgramModule.h"
-#include "Resources.h"
+#include "base/Exception.h"
+#include "base/ProgramModule.h"
+#include "l10n/Resources.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>

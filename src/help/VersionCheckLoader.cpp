@@ -1,7 +1,7 @@
-#include "VersionCheckLoader.h"
+#include "help/VersionCheckLoader.h"
 
-#include "ProgramModule.h"
-#include "VersionCheckModule.h"
+#include "base/ProgramModule.h"
+#include "help/VersionCheckModule.h"
 
 QObject *StartVersionCheck(const QString &ACurrentVersion, const QUrl &AnURL,
                            const std::function<void(const QString &)> &AOnNewer)

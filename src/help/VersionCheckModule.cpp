@@ -1,6 +1,6 @@
-#include "VersionCheckModule.h"
+#include "help/VersionCheckModule.h"
 
-#include "VersionChecker.h"
+#include "help/VersionChecker.h"
 
 extern "C" Q_DECL_EXPORT QObject *CreateVersionChecker(const QString &ACurrentVersion, const QUrl &AnURL,
                                                        const std::function<void(const QString &)> &AOnNewer)

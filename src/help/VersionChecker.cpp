@@ -1,4 +1,4 @@
-#include "VersionChecker.h"
+#include "help/VersionChecker.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>

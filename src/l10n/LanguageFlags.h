@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Resources.h"
+#include "l10n/Resources.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "Resources.h"
+#include "l10n/Resources.h"
 
 #define VELMOR_TEXT(Name, English, Bulgarian) QString Name;
-#include "TextCatalog.inc"
+#include "l10n/TextCatalog.inc"
 #undef VELMOR_TEXT
 
 QString Language[LanguageCount];
@@ -10,7 +10,7 @@ namespace {
 
 const TTextEntry Catalog[] = {
 #define VELMOR_TEXT(Name, English, Bulgarian) {#Name, &Name, {English, Bulgarian}},
-#include "TextCatalog.inc"
+#include "l10n/TextCatalog.inc"
 #undef VELMOR_TEXT
 };
 

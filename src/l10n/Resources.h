@@ -7,7 +7,7 @@
 // Every text the user sees is one of these variables, holding the text of the
 // selected language. They are empty until a language is selected.
 #define VELMOR_TEXT(Name, English, Bulgarian) extern QString Name;
-#include "TextCatalog.inc"
+#include "l10n/TextCatalog.inc"
 #undef VELMOR_TEXT
 
 constexpr int LanguageCount = 2;

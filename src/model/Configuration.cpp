@@ -1,7 +1,7 @@
-#include "Configuration.h"
+#include "model/Configuration.h"
 
-#include "Resources.h"
-#include "TextTools.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QHash>
 

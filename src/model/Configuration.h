@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parameters.h"
-#include "TransmitterQuery.h"
+#include "model/Parameters.h"
+#include "model/TransmitterQuery.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "Parameters.h"
+#include "model/Parameters.h"
 
-#include "Configuration.h"
-#include "TextTools.h"
-#include "NumberText.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "model/TextTools.h"
+#include "model/NumberText.h"
+#include "l10n/Resources.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "Profiles.h"
+#include "model/Profiles.h"
 
-#include "Configuration.h"
+#include "model/Configuration.h"
 
 #include <array>
 #include <utility>

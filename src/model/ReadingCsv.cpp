@@ -1,4 +1,4 @@
-#include "ReadingCsv.h"
+#include "model/ReadingCsv.h"
 
 #include <QRegularExpression>
 

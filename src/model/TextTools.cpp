@@ -1,4 +1,4 @@
-#include "TextTools.h"
+#include "model/TextTools.h"
 
 QString FormatText(const QString &AFormat, const QStringList &AArguments)
 {
@@ -46,4 +46,13 @@ QString QuotedValue(const QString &AValue)
 {
     constexpr qsizetype MaxQuoted = 40;
     return AValue.size() <= MaxQuoted ? AValue : AValue.left(MaxQuoted) + QChar(0x2026);
+}
+
+QString PlainCaption(const QString &ACaption)
+{
+    QString caption = ACaption;
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return caption;
 }

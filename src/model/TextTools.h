@@ -16,3 +16,6 @@ QString TrimBlanks(const QString &AText);
 // and "…", so that a huge value makes no huge message (which a message box
 // would take seconds to lay out).
 QString QuotedValue(const QString &AValue);
+
+// A catalogue caption without its accelerator mark ("&Low Limit").
+QString PlainCaption(const QString &ACaption);

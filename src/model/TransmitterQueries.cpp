@@ -1,10 +1,10 @@
 // The queries the program sends to the transmitter and how the answers go
 // back into the configuration.
 
-#include "Configuration.h"
-#include "NumberText.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "model/NumberText.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <cmath>
 

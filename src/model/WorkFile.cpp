@@ -1,10 +1,10 @@
 // The work file: the persistent lines of the configuration, "name = value",
 // each ended by CR LF; in Windows-1251 when every character fits in it, else
 // in UTF-8 without a byte-order mark.
-#include "CodePage.h"
-#include "Configuration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "base/CodePage.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QFile>
 #include <QFileInfo>

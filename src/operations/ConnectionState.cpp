@@ -1,7 +1,7 @@
-#include "ConnectionState.h"
+#include "operations/ConnectionState.h"
 
-#include "Resources.h"
-#include "TextTools.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 void TConnectionState::Watch(TTransmitterOperations &AnOperations)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameExchanger.h"
-#include "TransmitterOperations.h"
+#include "serial/FrameExchanger.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "OutputCalibration.h"
+#include "operations/OutputCalibration.h"
 
-#include "Configuration.h"
-#include "Exception.h"
-#include "NumberText.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "base/Exception.h"
+#include "model/NumberText.h"
+#include "l10n/Resources.h"
 
 namespace {
 

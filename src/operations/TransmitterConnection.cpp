@@ -1,8 +1,8 @@
-#include "TransmitterConnection.h"
+#include "operations/TransmitterConnection.h"
 
-#include "Configuration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 TTransmitterConnection::TTransmitterConnection(TConfiguration &AConfiguration) : FConfiguration(AConfiguration)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommunicationProcess.h"
-#include "ComPort.h"
+#include "serial/CommunicationProcess.h"
+#include "serial/ComPort.h"
 
 #include <QObject>
 #include <QTimer>

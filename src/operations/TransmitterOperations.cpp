@@ -1,9 +1,9 @@
-#include "TransmitterOperations.h"
+#include "operations/TransmitterOperations.h"
 
-#include "Configuration.h"
-#include "OutputCalibration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "operations/OutputCalibration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TransmitterConnection.h"
-#include "TransmitterQuery.h"
+#include "operations/TransmitterConnection.h"
+#include "model/TransmitterQuery.h"
 
 #include <QElapsedTimer>
 #include <QObject>

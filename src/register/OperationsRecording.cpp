@@ -1,8 +1,8 @@
-#include "OperationsRecording.h"
+#include "register/OperationsRecording.h"
 
-#include "Configuration.h"
-#include "RegisterRecorder.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "register/RegisterRecorder.h"
+#include "l10n/Resources.h"
 
 #include <algorithm>
 

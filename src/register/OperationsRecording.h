@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegisterEvent.h"
-#include "TransmitterOperations.h"
+#include "register/RegisterEvent.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QElapsedTimer>
 #include <QObject>

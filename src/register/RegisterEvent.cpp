@@ -1,6 +1,6 @@
-#include "RegisterEvent.h"
+#include "register/RegisterEvent.h"
 
-#include "RegisterLocation.h"
+#include "register/RegisterLocation.h"
 
 #include <QFileInfo>
 #include <QUuid>

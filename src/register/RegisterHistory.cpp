@@ -1,6 +1,6 @@
-#include "RegisterHistory.h"
+#include "register/RegisterHistory.h"
 
-#include "ReadingCsv.h"
+#include "model/ReadingCsv.h"
 
 #include <QSet>
 

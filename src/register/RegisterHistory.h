@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterStore.h"
+#include "register/RegisterStore.h"
 
 #include <optional>
 

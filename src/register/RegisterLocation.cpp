@@ -1,9 +1,9 @@
-#include "RegisterLocation.h"
+#include "register/RegisterLocation.h"
 
-#include "RegisterEvent.h"
-#include "Resources.h"
-#include "TextTools.h"
-#include "SettingsFile.h"
+#include "register/RegisterEvent.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
+#include "base/SettingsFile.h"
 
 #include <QDir>
 #include <QRegularExpression>

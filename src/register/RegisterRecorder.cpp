@@ -1,7 +1,7 @@
-#include "RegisterRecorder.h"
+#include "register/RegisterRecorder.h"
 
-#include "RegisterHistory.h"
-#include "RegisterStore.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterStore.h"
 
 #include <QElapsedTimer>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterEvent.h"
+#include "register/RegisterEvent.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,9 +1,9 @@
-#include "RegisterSchema.h"
+#include "register/RegisterSchema.h"
 
-#include "RegisterEvent.h"
-#include "RegisterSql.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "register/RegisterEvent.h"
+#include "register/RegisterSql.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "RegisterSql.h"
+#include "register/RegisterSql.h"
 
-#include "RegisterEvent.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "register/RegisterEvent.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QSqlError>
 

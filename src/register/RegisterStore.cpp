@@ -1,10 +1,10 @@
-#include "RegisterStore.h"
+#include "register/RegisterStore.h"
 
-#include "RegisterLocation.h"
-#include "RegisterSchema.h"
-#include "RegisterSql.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterSchema.h"
+#include "register/RegisterSql.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QAtomicInt>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "Certificate.h"
+#include "reports/Certificate.h"
 
-#include "Configuration.h"
-#include "NumberText.h"
-#include "ReportHtml.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "model/NumberText.h"
+#include "reports/ReportHtml.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoopCheck.h"
-#include "ReportDocument.h"
-#include "ReportSettings.h"
+#include "reports/LoopCheck.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportSettings.h"
 
 #include <QDateTime>
 

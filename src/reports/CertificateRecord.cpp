@@ -1,6 +1,6 @@
-#include "CertificateRecord.h"
+#include "reports/CertificateRecord.h"
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

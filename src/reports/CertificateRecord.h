@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Certificate.h"
-#include "RegisterEvent.h"
+#include "reports/Certificate.h"
+#include "register/RegisterEvent.h"
 
 // A certificate's checks as the register keeps them, so that the
 // certificate of a recorded loop check can be made again.

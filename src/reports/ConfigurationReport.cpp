@@ -1,10 +1,10 @@
-#include "ConfigurationReport.h"
+#include "reports/ConfigurationReport.h"
 
-#include "Configuration.h"
-#include "NumberText.h"
-#include "ReportHtml.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "model/NumberText.h"
+#include "reports/ReportHtml.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 namespace {
 

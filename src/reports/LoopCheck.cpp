@@ -1,9 +1,9 @@
-#include "LoopCheck.h"
+#include "reports/LoopCheck.h"
 
-#include "Exception.h"
-#include "NumberText.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "base/Exception.h"
+#include "model/NumberText.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <cmath>
 
@@ -158,4 +158,12 @@ std::optional<double> ParseReading(const QString &AText)
     if (!number || !std::isfinite(*number))
         throw Exception(FormatText(Report_ReadingNotANumberStr, {QuotedValue(AText)}));
     return number;
+}
+
+double ParseTolerance(const QString &AText)
+{
+    const std::optional<double> tolerance = TextToNumber(AText.trimmed());
+    if (!tolerance || !(*tolerance > 0) || !std::isfinite(*tolerance))
+        throw Exception(FormatText(LoopCheck_BadToleranceStr, {QuotedValue(AText)}));
+    return *tolerance;
 }

@@ -99,6 +99,9 @@ QList<double> DefaultLoopCheckPercents();
 // The line that returns the output to automatic mode.
 QString AutomaticModeLine();
 
+// The tolerance typed in % of span; raises unless it is a number above zero.
+double ParseTolerance(const QString &AText);
+
 // An input check: at up to MaxInputPoints points a known input is applied and
 // the process value read; errors in the input unit and in % of the span the
 // transmitter converts (its values at minimum and maximum output).

@@ -1,6 +1,6 @@
-#include "LoopCheckSequence.h"
+#include "reports/LoopCheckSequence.h"
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 TLoopCheckSequence::TLoopCheckSequence(TLoopCheckRun &ARun) : FRun(ARun)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopCheck.h"
+#include "reports/LoopCheck.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "ReportDocument.h"
+#include "reports/ReportDocument.h"
 
-#include "Exception.h"
-#include "ProgramModule.h"
-#include "ReportPrinting.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "base/Exception.h"
+#include "base/ProgramModule.h"
+#include "reports/ReportPrinting.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

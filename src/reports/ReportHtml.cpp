@@ -1,24 +1,15 @@
-#include "ReportHtml.h"
+#include "reports/ReportHtml.h"
 
-#include "Configuration.h"
-#include "LoopCheck.h"
-#include "MainTools.h"
-#include "NumberText.h"
+#include "model/Configuration.h"
+#include "reports/LoopCheck.h"
+#include "base/MainTools.h"
+#include "model/NumberText.h"
 
 #include <QImageReader>
 
 QString Html(const QString &AText)
 {
     return AText.toHtmlEscaped();
-}
-
-QString PlainCaption(const QString &ACaption)
-{
-    QString caption = ACaption;
-    caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    caption.remove(QLatin1Char('&'));
-    caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return caption;
 }
 
 QString DocumentHead(const QString &ACompanyName, const QImage &ALogo, const QString &ATitle,

@@ -14,8 +14,6 @@ class TReportDocument;
 
 // AText made safe for rich text.
 QString Html(const QString &AText);
-// A catalogue caption without its accelerator mark ("&Low Limit").
-QString PlainCaption(const QString &ACaption);
 
 // The head of a document: the company's name and logo, the title, and the
 // lines under it (already rich text). A null ALogo shows none.

@@ -1,6 +1,6 @@
-#include "ReportPrinting.h"
+#include "reports/ReportPrinting.h"
 
-#include "ReportDocument.h"
+#include "reports/ReportDocument.h"
 
 #include <QPageSize>
 #include <QPrintDialog>

@@ -1,6 +1,6 @@
-#include "ReportSettings.h"
+#include "reports/ReportSettings.h"
 
-#include "NumberText.h"
+#include "model/NumberText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ComPort.h"
+#include "serial/ComPort.h"
 
-#include "Resources.h"
-#include "SerialPortList.h"
-#include "TextTools.h"
+#include "l10n/Resources.h"
+#include "serial/SerialPortList.h"
+#include "model/TextTools.h"
 
 #include <QFileInfo>
 

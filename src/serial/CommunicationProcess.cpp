@@ -1,8 +1,8 @@
-#include "CommunicationProcess.h"
+#include "serial/CommunicationProcess.h"
 
-#include "Configuration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 TCommunicationProcess::TCommunicationProcess(TSerialLine *AComPort, QTimer *ATimer,
                                              const TFrameExchanger::TTap &ATap,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameExchanger.h"
-#include "ProgrammableExchanger.h"
-#include "TransmitterQuery.h"
+#include "serial/FrameExchanger.h"
+#include "serial/ProgrammableExchanger.h"
+#include "model/TransmitterQuery.h"
 
 #include <QObject>
 #include <QStringList>

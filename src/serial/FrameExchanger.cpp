@@ -1,6 +1,6 @@
-#include "FrameExchanger.h"
+#include "serial/FrameExchanger.h"
 
-#include "LineText.h"
+#include "serial/LineText.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialLine.h"
+#include "serial/SerialLine.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "LineText.h"
+#include "serial/LineText.h"
 
-#include "CodePage.h"
-#include "Exception.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "base/CodePage.h"
+#include "base/Exception.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 QByteArray LineBytes(const QString &AText)
 {

@@ -1,4 +1,4 @@
-#include "PortLinks.h"
+#include "serial/PortLinks.h"
 
 #include <QStandardPaths>
 

@@ -1,7 +1,7 @@
-#include "PortTables.h"
+#include "serial/PortTables.h"
 
-#include "PortLinks.h"
-#include "SerialPortList.h"
+#include "serial/PortLinks.h"
+#include "serial/SerialPortList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "ProgrammableExchanger.h"
+#include "serial/ProgrammableExchanger.h"
 
-#include "LineText.h"
+#include "serial/LineText.h"
 
 TProgrammableExchanger::TProgrammableExchanger(QObject *AParent, const TRepeatLimits &ALimits)
     : QObject(AParent), FLimits(ALimits)

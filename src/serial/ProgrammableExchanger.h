@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameExchanger.h"
+#include "serial/FrameExchanger.h"
 
 #include <QObject>
 #include <QPointer>

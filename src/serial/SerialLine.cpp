@@ -1,7 +1,7 @@
-#include "SerialLine.h"
+#include "serial/SerialLine.h"
 
-#include "Resources.h"
-#include "TextTools.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exception.h"
-#include "PortTables.h"
+#include "base/Exception.h"
+#include "serial/PortTables.h"
 
 #include <QList>
 #include <QString>

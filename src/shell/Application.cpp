@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "shell/Application.h"
 
-#include "Exception.h"
-#include "ProgramStyle.h"
-#include "ShellDialogs.h"
+#include "base/Exception.h"
+#include "shell/ProgramStyle.h"
+#include "shell/ShellDialogs.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {

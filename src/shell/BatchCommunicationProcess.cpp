@@ -1,13 +1,13 @@
-#include "BatchCommunicationProcess.h"
+#include "shell/BatchCommunicationProcess.h"
 
-#include "Application.h"
-#include "Configuration.h"
-#include "MainForm.h"
-#include "NumberText.h"
-#include "ProgramSettings.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
-#include "TextTools.h"
+#include "shell/Application.h"
+#include "model/Configuration.h"
+#include "shell/MainForm.h"
+#include "model/NumberText.h"
+#include "settings/ProgramSettings.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
+#include "model/TextTools.h"
 
 #include <QEventLoop>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FailureDiagnosis.h"
-#include "TransmitterOperations.h"
+#include "operations/FailureDiagnosis.h"
+#include "operations/TransmitterOperations.h"
 
 class TMainForm;
 

@@ -1,7 +1,7 @@
-#include "ChildForm.h"
+#include "shell/ChildForm.h"
 
-#include "MainForm.h"
-#include "Parameters.h"
+#include "shell/MainForm.h"
+#include "model/Parameters.h"
 
 #include <QCloseEvent>
 

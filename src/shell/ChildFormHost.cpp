@@ -1,6 +1,6 @@
-#include "ChildFormHost.h"
+#include "shell/ChildFormHost.h"
 
-#include "WindowArrangement.h"
+#include "shell/WindowArrangement.h"
 
 #include <QMdiArea>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "Commands.h"
+#include "shell/Commands.h"
 
-#include "ActionIcons.h"
-#include "Resources.h"
+#include "shell/icons/ActionIcons.h"
+#include "l10n/Resources.h"
 
 #include <QAction>
 #include <QKeySequence>

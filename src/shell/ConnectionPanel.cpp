@@ -1,6 +1,6 @@
-#include "ConnectionPanel.h"
+#include "shell/ConnectionPanel.h"
 
-#include "Resources.h"
+#include "l10n/Resources.h"
 
 TConnectionPanel::TConnectionPanel(TTransmitterOperations &AOperations, QWidget *AParent) : QLabel(AParent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionState.h"
+#include "operations/ConnectionState.h"
 
 #include <QLabel>
 

@@ -1,22 +1,22 @@
-#include "MainForm.h"
+#include "shell/MainForm.h"
 
 // The main window's frame: construction, the commands' handlers, menus, tool
 // bar, status bar, start-up, and the language. The working windows are in
 // MainFormWindows.cpp, the serial port in MainFormPort.cpp, the File commands
 // in MainFormFiles.cpp, the transmitter commands in MainFormCommunication.cpp.
 
-#include "MainForm.h"
+#include "shell/MainForm.h"
 
-#include "ActionIcons.h"
-#include "Application.h"
-#include "BatchCommunicationProcess.h"
-#include "Configuration.h"
-#include "MainFormPrivate.h"
-#include "ProfilesMenu.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
-#include "StatusPanel.h"
-#include "TextTools.h"
+#include "shell/icons/ActionIcons.h"
+#include "shell/Application.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "model/Configuration.h"
+#include "shell/MainFormPrivate.h"
+#include "shell/ProfilesMenu.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
+#include "shell/StatusPanel.h"
+#include "model/TextTools.h"
 
 #include <QAction>
 #include <QApplication>

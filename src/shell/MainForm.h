@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChildForm.h"
-#include "ChildFormHost.h"
-#include "Commands.h"
+#include "shell/ChildForm.h"
+#include "shell/ChildFormHost.h"
+#include "shell/Commands.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -2,12 +2,12 @@
 // check marks mirror the operations' queue of pending commands, and the
 // callbacks of the output calibration window.
 
-#include "Application.h"
-#include "BatchCommunicationProcess.h"
-#include "Configuration.h"
-#include "MainFormPrivate.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
+#include "shell/Application.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "model/Configuration.h"
+#include "shell/MainFormPrivate.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
 
 #include <QAction>
 #include <QSignalBlocker>

@@ -1,17 +1,17 @@
 // The File commands and the unsaved-changes guard.
 
-#include "Configuration.h"
-#include "BatchCommunicationProcess.h"
-#include "MainFormPrivate.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
+#include "model/Configuration.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "shell/MainFormPrivate.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 
-#include "Application.h"
+#include "shell/Application.h"
 
 namespace {
 

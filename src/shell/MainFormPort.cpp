@@ -1,12 +1,12 @@
 // The main window's serial port: the line the transmitter operations use,
 // opening it from the options, its lock while open, and the port menu.
 
-#include "BatchCommunicationProcess.h"
-#include "Configuration.h"
-#include "MainFormPrivate.h"
-#include "PortMenu.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "model/Configuration.h"
+#include "shell/MainFormPrivate.h"
+#include "shell/PortMenu.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QMenu>
 

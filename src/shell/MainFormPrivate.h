@@ -2,10 +2,10 @@
 
 // The main window's own workings, shared by its source files.
 
-#include "ConnectionPanel.h"
-#include "MainForm.h"
-#include "ShellContext.h"
-#include "Startup.h"
+#include "shell/ConnectionPanel.h"
+#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
+#include "shell/Startup.h"
 
 #include <QMdiArea>
 #include <QPointer>

@@ -1,13 +1,13 @@
 // The main window's working windows: their protocol, copying them into the
 // configuration, placing them from a work file, arranging them, and the help.
 
-#include "BatchCommunicationProcess.h"
-#include "Configuration.h"
-#include "MainFormPrivate.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
-#include "TextTools.h"
-#include "WindowArrangement.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "model/Configuration.h"
+#include "shell/MainFormPrivate.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
+#include "model/TextTools.h"
+#include "shell/WindowArrangement.h"
 
 #include <QAction>
 #include <QMdiArea>

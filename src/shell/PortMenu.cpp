@@ -1,4 +1,4 @@
-#include "PortMenu.h"
+#include "shell/PortMenu.h"
 
 #include <QAction>
 #include <QMenu>

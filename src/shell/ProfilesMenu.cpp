@@ -1,6 +1,6 @@
-#include "ProfilesMenu.h"
+#include "shell/ProfilesMenu.h"
 
-#include "Profiles.h"
+#include "model/Profiles.h"
 
 #include <QAction>
 #include <QMenu>

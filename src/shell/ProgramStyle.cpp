@@ -1,4 +1,4 @@
-#include "ProgramStyle.h"
+#include "shell/ProgramStyle.h"
 
 #include <QIconEngine>
 #include <QPainter>

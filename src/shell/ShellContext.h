@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Commands.h"
-#include "SerialPortList.h"
-#include "ShellDialogs.h"
+#include "shell/Commands.h"
+#include "serial/SerialPortList.h"
+#include "shell/ShellDialogs.h"
 
 // What a working window needs of the program, handed to its factory: the
 // commands it puts on its tool bar, the dialogs, the port list. The last two

@@ -1,4 +1,4 @@
-#include "ShellDialogs.h"
+#include "shell/ShellDialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>

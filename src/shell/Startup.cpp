@@ -1,7 +1,7 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "Application.h"
-#include "ProgramSettings.h"
+#include "shell/Application.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

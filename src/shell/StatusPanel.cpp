@@ -1,4 +1,4 @@
-#include "StatusPanel.h"
+#include "shell/StatusPanel.h"
 
 #include <QPainter>
 #include <QProgressBar>

@@ -1,15 +1,15 @@
-#include "ConfigurationForm.h"
+#include "windows/ConfigurationForm.h"
 
-#include "Application.h"
-#include "Accelerators.h"
-#include "ActionIcons.h"
-#include "Configuration.h"
-#include "DigitalEdit.h"
-#include "FormRules.h"
-#include "MainForm.h"
-#include "ShellContext.h"
-#include "Resources.h"
-#include "ToolWindow.h"
+#include "shell/Application.h"
+#include "widgets/Accelerators.h"
+#include "shell/icons/ActionIcons.h"
+#include "model/Configuration.h"
+#include "widgets/DigitalEdit.h"
+#include "windows/FormRules.h"
+#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
+#include "l10n/Resources.h"
+#include "widgets/ToolWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChildForm.h"
+#include "shell/ChildForm.h"
 
 class TShellContext;
 class QComboBox;

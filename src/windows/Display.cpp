@@ -1,7 +1,7 @@
-#include "Display.h"
+#include "windows/Display.h"
 
-#include "DisplayPictures.h"
-#include "Exception.h"
+#include "windows/DisplayPictures.h"
+#include "base/Exception.h"
 
 #include <QPainter>
 #include <algorithm>

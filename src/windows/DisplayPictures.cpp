@@ -1,6 +1,6 @@
-#include "DisplayPictures.h"
+#include "windows/DisplayPictures.h"
 
-#include "Display.h"
+#include "windows/Display.h"
 
 #include <QLinearGradient>
 #include <QPainter>

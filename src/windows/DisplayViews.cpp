@@ -1,4 +1,4 @@
-#include "DisplayViews.h"
+#include "windows/DisplayViews.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Display.h"
-#include "DisplayPictures.h"
+#include "windows/Display.h"
+#include "windows/DisplayPictures.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "FormRules.h"
+#include "windows/FormRules.h"
 
-#include "Exception.h"
-#include "MainTools.h"
-#include "NumberText.h"
-#include "Parameters.h"
+#include "base/Exception.h"
+#include "base/MainTools.h"
+#include "model/NumberText.h"
+#include "model/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

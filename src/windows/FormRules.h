@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChildForm.h"
+#include "shell/ChildForm.h"
 
 #include <QString>
 #include <utility>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChildForm.h"
-#include "Display.h"
-#include "DisplayPictures.h"
-#include "TrendFiles.h"
-#include "TrendModel.h"
+#include "shell/ChildForm.h"
+#include "windows/Display.h"
+#include "windows/DisplayPictures.h"
+#include "trend/TrendFiles.h"
+#include "trend/TrendModel.h"
 
 #include <QTimer>
 

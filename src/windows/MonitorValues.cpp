@@ -1,7 +1,7 @@
-#include "MonitorValues.h"
+#include "windows/MonitorValues.h"
 
-#include "Configuration.h"
-#include "Display.h"
+#include "model/Configuration.h"
+#include "windows/Display.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "OptionsForm.h"
+#include "windows/OptionsForm.h"
 
-#include "Accelerators.h"
-#include "ActionIcons.h"
-#include "Configuration.h"
-#include "LanguageFlags.h"
-#include "MainForm.h"
-#include "ProfilesMenu.h"
-#include "ShellContext.h"
-#include "Resources.h"
-#include "SerialPortList.h"
-#include "ShellDialogs.h"
-#include "ToolWindow.h"
+#include "widgets/Accelerators.h"
+#include "shell/icons/ActionIcons.h"
+#include "model/Configuration.h"
+#include "l10n/LanguageFlags.h"
+#include "shell/MainForm.h"
+#include "shell/ProfilesMenu.h"
+#include "shell/ShellContext.h"
+#include "l10n/Resources.h"
+#include "serial/SerialPortList.h"
+#include "shell/ShellDialogs.h"
+#include "widgets/ToolWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

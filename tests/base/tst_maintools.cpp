@@ -1,4 +1,4 @@
-#include "MainTools.h"
+#include "base/MainTools.h"
 
 #include <QtTest>
 #include <cerrno>

@@ -1,11 +1,11 @@
 // A failed command's message: the operations' own text first, then what the
 // line showed, naming the request that failed, in the selected language.
-#include "Configuration.h"
-#include "FailureDiagnosis.h"
-#include "FakeSerialLine.h"
-#include "FrameExchanger.h"
-#include "Resources.h"
-#include "TransmitterOperations.h"
+#include "model/Configuration.h"
+#include "operations/FailureDiagnosis.h"
+#include "serial/FakeSerialLine.h"
+#include "serial/FrameExchanger.h"
+#include "l10n/Resources.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // What the line showed in a failed exchange, classified from the bytes that
 // came back, and the sentence that names the request and what to check.
-#include "FakeSerialLine.h"
-#include "FrameExchanger.h"
-#include "LineDiagnosis.h"
-#include "Resources.h"
+#include "serial/FakeSerialLine.h"
+#include "serial/FrameExchanger.h"
+#include "serial/LineDiagnosis.h"
+#include "l10n/Resources.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -1,13 +1,13 @@
 // The port probe end to end: several simulated transmitters at once, each on
 // a pseudo-terminal of its own and linked as a COM port, as a technician's
 // machine has several adapters.
-#include "ComPort.h"
-#include "PortFree.h"
-#include "PortLinks.h"
-#include "PortProbe.h"
-#include "Resources.h"
-#include "Pty.h"
-#include "SimulatorProcess.h"
+#include "serial/ComPort.h"
+#include "support/PortFree.h"
+#include "serial/PortLinks.h"
+#include "find/PortProbe.h"
+#include "l10n/Resources.h"
+#include "support/Pty.h"
+#include "support/SimulatorProcess.h"
 
 #include <QtTest>
 

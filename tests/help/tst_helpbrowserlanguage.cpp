@@ -2,14 +2,14 @@
 // error pages (chosen when the browser starts, so this test runs in a process
 // of its own, in Bulgarian) and the help window's context menu.
 
-#include "Configuration.h"
-#include "HelpForm.h"
-#include "HelpResource.h"
-#include "HelpServer.h"
-#include "MainForm.h"
-#include "Parameters.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
+#include "model/Configuration.h"
+#include "help/HelpForm.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
+#include "shell/MainForm.h"
+#include "model/Parameters.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QMenu>

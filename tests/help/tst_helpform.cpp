@@ -1,14 +1,14 @@
 // The help window inside the main window, showing pages of the help server
 // in the embedded browser (offscreen).
 
-#include "Configuration.h"
-#include "HelpForm.h"
-#include "HelpResource.h"
-#include "HelpServer.h"
-#include "MainForm.h"
-#include "Parameters.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
+#include "model/Configuration.h"
+#include "help/HelpForm.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
+#include "shell/MainForm.h"
+#include "model/Parameters.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The help tables and the help server over real loopback sockets.
 
-#include "HelpAddress.h"
-#include "HelpResource.h"
-#include "HelpServer.h"
+#include "help/HelpAddress.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
 
 #include <QDirIterator>
 #include <QSet>

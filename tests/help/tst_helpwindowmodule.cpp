@@ -4,13 +4,13 @@
 // browser itself, as the program does not, nor asks Qt for the browser's
 // shared graphics context at start: the loader provides it.)
 
-#include "Configuration.h"
-#include "HelpResource.h"
-#include "HelpServer.h"
-#include "HelpWindowLoader.h"
-#include "MainForm.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
+#include "model/Configuration.h"
+#include "help/HelpResource.h"
+#include "help/HelpServer.h"
+#include "help/HelpWindowLoader.h"
+#include "shell/MainForm.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The version check against a local web site.
 
-#include "ProgramModule.h"
-#include "VersionCheckLoader.h"
-#include "VersionChecker.h"
+#include "base/ProgramModule.h"
+#include "help/VersionCheckLoader.h"
+#include "help/VersionChecker.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "LanguageFlags.h"
+#include "l10n/LanguageFlags.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Resources.h"
+#include "l10n/Resources.h"
 
 #include <QSet>
 #include <QtTest>

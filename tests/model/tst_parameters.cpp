@@ -1,5 +1,5 @@
-#include "Configuration.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
 
 #include <QtTest>
 

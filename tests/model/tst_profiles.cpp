@@ -1,6 +1,6 @@
-#include "Configuration.h"
-#include "Profiles.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "model/Profiles.h"
+#include "l10n/Resources.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,8 +1,8 @@
 // The request lines of every query kind and how TryLoad takes the answers.
 
-#include "Configuration.h"
-#include "NumberText.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "model/NumberText.h"
+#include "l10n/Resources.h"
 
 #include <QtTest>
 

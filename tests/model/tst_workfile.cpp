@@ -1,6 +1,6 @@
-#include "Configuration.h"
-#include "ExceptionText.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "support/ExceptionText.h"
+#include "l10n/Resources.h"
 
 #include <QDir>
 #include <QStringEncoder>

@@ -2,14 +2,14 @@
 // 10,000 rows, pause, clear and saving; and the log and the connection state
 // fed by real exchanges, over an in-memory line and against velmor-sim.
 
-#include "CommunicationLog.h"
-#include "ConnectionState.h"
-#include "Configuration.h"
-#include "FakeSerialLine.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorProcess.h"
-#include "TransmitterOperations.h"
+#include "log/CommunicationLog.h"
+#include "operations/ConnectionState.h"
+#include "model/Configuration.h"
+#include "serial/FakeSerialLine.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatorProcess.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -3,13 +3,13 @@
 // the transmitter's read-back, and the as-found copy, over an in-memory line
 // with a simulated transmitter behind it.
 
-#include "ConfigurationCompare.h"
-#include "FakeSerialLine.h"
-#include "QueryLines.h"
-#include "FrameExchanger.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorProcess.h"
+#include "compare/ConfigurationCompare.h"
+#include "serial/FakeSerialLine.h"
+#include "support/QueryLines.h"
+#include "serial/FrameExchanger.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatorProcess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

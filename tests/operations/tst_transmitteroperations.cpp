@@ -2,14 +2,14 @@
 // in-memory line with a simulated transmitter behind it, the queue, the
 // check-sum question, polling, failures, and the calibration's arithmetic.
 
-#include "Configuration.h"
-#include "FakeSerialLine.h"
-#include "QueryLines.h"
-#include "FrameExchanger.h"
-#include "OutputCalibration.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
-#include "TransmitterOperations.h"
+#include "model/Configuration.h"
+#include "serial/FakeSerialLine.h"
+#include "support/QueryLines.h"
+#include "serial/FrameExchanger.h"
+#include "operations/OutputCalibration.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegisterEvent.h"
-#include "RegisterStore.h"
+#include "register/RegisterEvent.h"
+#include "register/RegisterStore.h"
 
 #include <QFile>
 

@@ -4,14 +4,14 @@
 //   register_record_loop REGISTER operations downloads and uploads on a fake
 //                                            line, recorded as the program
 //                                            records them
-#include "Configuration.h"
-#include "FakeSerialLine.h"
-#include "OperationsRecording.h"
-#include "RegisterRecorder.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
+#include "model/Configuration.h"
+#include "serial/FakeSerialLine.h"
+#include "register/OperationsRecording.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QCoreApplication>
 

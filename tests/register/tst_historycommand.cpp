@@ -1,7 +1,7 @@
-#include "RegisterLocation.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // What the operations' recording makes of a chain: which commands become
 // one event, with which result and snapshots. The operations run on an
 // in-memory line with a simulated transmitter behind it.
-#include "RegisterTestSupport.h"
-#include "Configuration.h"
-#include "FakeSerialLine.h"
-#include "OperationsRecording.h"
-#include "RegisterRecorder.h"
-#include "RegisterStore.h"
-#include "Resources.h"
-#include "SimulatedTransmitter.h"
+#include "register/RegisterTestSupport.h"
+#include "model/Configuration.h"
+#include "serial/FakeSerialLine.h"
+#include "register/OperationsRecording.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterStore.h"
+#include "l10n/Resources.h"
+#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

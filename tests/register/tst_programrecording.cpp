@@ -1,14 +1,14 @@
 // The program records its transmitter commands in the device register: the
 // main window offscreen, wired as the program wires it, velmor-sim on a
 // pseudo-terminal as the transmitter.
-#include "RegisterTestSupport.h"
-#include "BatchCommunicationProcess.h"
-#include "BatchTestSupport.h"
-#include "RegisterLocation.h"
-#include "RegisterRecorder.h"
-#include "RegisterStore.h"
-#include "RegisterWindow.h"
-#include "SimulatorProcess.h"
+#include "register/RegisterTestSupport.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "shell/BatchTestSupport.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterStore.h"
+#include "register/ui/RegisterWindow.h"
+#include "support/SimulatorProcess.h"
 
 #include <QFile>
 #include <QSignalSpy>

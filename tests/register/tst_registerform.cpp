@@ -1,12 +1,12 @@
-#include "CompareView.h"
-#include "Configuration.h"
-#include "MainForm.h"
-#include "RegisterForm.h"
-#include "RegisterLocation.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
+#include "widgets/CompareView.h"
+#include "model/Configuration.h"
+#include "shell/MainForm.h"
+#include "register/ui/RegisterForm.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>

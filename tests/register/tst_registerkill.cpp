@@ -1,6 +1,6 @@
-#include "RegisterSql.h"
-#include "RegisterStore.h"
-#include "Resources.h"
+#include "register/RegisterSql.h"
+#include "register/RegisterStore.h"
+#include "l10n/Resources.h"
 
 #include <QProcess>
 #include <QSet>

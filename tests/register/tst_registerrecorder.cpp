@@ -1,13 +1,13 @@
-#include "PostgresServer.h"
-#include "RegisterHistory.h"
-#include "RegisterLocation.h"
-#include "RegisterRecorder.h"
-#include "RegisterSchema.h"
-#include "RegisterSql.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
-#include "SimulatorProcess.h"
+#include "support/PostgresServer.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterSchema.h"
+#include "register/RegisterSql.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
+#include "support/SimulatorProcess.h"
 
 #include <QProcess>
 #include <QSignalSpy>

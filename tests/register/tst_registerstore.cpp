@@ -1,10 +1,10 @@
-#include "RegisterHistory.h"
-#include "RegisterLocation.h"
-#include "RegisterSchema.h"
-#include "RegisterSql.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterSchema.h"
+#include "register/RegisterSql.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

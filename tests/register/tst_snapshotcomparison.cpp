@@ -1,5 +1,5 @@
-#include "Resources.h"
-#include "SnapshotComparison.h"
+#include "l10n/Resources.h"
+#include "register/ui/SnapshotComparison.h"
 
 #include <QtTest>
 

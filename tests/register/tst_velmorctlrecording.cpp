@@ -1,11 +1,11 @@
 // velmorctl records its transmitter commands in the device register: the
 // built binary against velmor-sim over a pseudo-terminal, the register read
 // back from this computer's register file.
-#include "RegisterLocation.h"
-#include "RegisterStore.h"
-#include "RegisterTestSupport.h"
-#include "Resources.h"
-#include "SimulatorProcess.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterStore.h"
+#include "register/RegisterTestSupport.h"
+#include "l10n/Resources.h"
+#include "support/SimulatorProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Exception.h"
-#include "LoopCheck.h"
-#include "LoopCheckSequence.h"
-#include "ReportSettings.h"
-#include "Resources.h"
+#include "base/Exception.h"
+#include "reports/LoopCheck.h"
+#include "reports/LoopCheckSequence.h"
+#include "reports/ReportSettings.h"
+#include "l10n/Resources.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

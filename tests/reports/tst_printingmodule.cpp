@@ -1,12 +1,12 @@
 // The print command's way to the printer: the module is loaded from beside
 // the executable and shows the system's print dialog for the document.
 
-#include "Certificate.h"
-#include "Configuration.h"
-#include "Exception.h"
-#include "ProgramModule.h"
-#include "ReportDocument.h"
-#include "Resources.h"
+#include "reports/Certificate.h"
+#include "model/Configuration.h"
+#include "base/Exception.h"
+#include "base/ProgramModule.h"
+#include "reports/ReportDocument.h"
+#include "l10n/Resources.h"
 
 #include <QDialog>
 #include <QProcess>

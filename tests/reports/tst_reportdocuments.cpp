@@ -1,10 +1,10 @@
-#include "Certificate.h"
-#include "Configuration.h"
-#include "ConfigurationReport.h"
-#include "Exception.h"
-#include "PdfText.h"
-#include "ReportPrinting.h"
-#include "Resources.h"
+#include "reports/Certificate.h"
+#include "model/Configuration.h"
+#include "reports/ConfigurationReport.h"
+#include "base/Exception.h"
+#include "reports/PdfText.h"
+#include "reports/ReportPrinting.h"
+#include "l10n/Resources.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "FakeSerialLine.h"
+#include "serial/FakeSerialLine.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
 // The communication process over an in-memory line: runs of a query, the
 // rejected runs that start it again, its one finish and its last message.
 
-#include "CommunicationProcess.h"
-#include "Configuration.h"
-#include "FakeSerialLine.h"
-#include "Resources.h"
+#include "serial/CommunicationProcess.h"
+#include "model/Configuration.h"
+#include "serial/FakeSerialLine.h"
+#include "l10n/Resources.h"
 
 #include <QtTest>
 

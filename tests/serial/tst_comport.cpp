@@ -1,9 +1,9 @@
-#include "ComPort.h"
-#include "Resources.h"
-#include "ExceptionText.h"
-#include "PortLinks.h"
-#include "Pty.h"
-#include "SerialPortList.h"
+#include "serial/ComPort.h"
+#include "l10n/Resources.h"
+#include "support/ExceptionText.h"
+#include "serial/PortLinks.h"
+#include "support/Pty.h"
+#include "serial/SerialPortList.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

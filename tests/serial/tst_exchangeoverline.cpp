@@ -1,9 +1,9 @@
 // The exchangers end to end: a real serial line (a pseudo-terminal) to
 // velmor-sim, with the line's own time-out and pause.
-#include "ComPort.h"
-#include "Resources.h"
-#include "ProgrammableExchanger.h"
-#include "SimulatorProcess.h"
+#include "serial/ComPort.h"
+#include "l10n/Resources.h"
+#include "serial/ProgrammableExchanger.h"
+#include "support/SimulatorProcess.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "ExceptionText.h"
-#include "FakeSerialLine.h"
-#include "FrameExchanger.h"
+#include "support/ExceptionText.h"
+#include "serial/FakeSerialLine.h"
+#include "serial/FrameExchanger.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

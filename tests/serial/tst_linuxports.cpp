@@ -1,7 +1,7 @@
-#include "PortLinks.h"
-#include "Pty.h"
-#include "PortTables.h"
-#include "SerialPortList.h"
+#include "serial/PortLinks.h"
+#include "support/Pty.h"
+#include "serial/PortTables.h"
+#include "serial/SerialPortList.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>

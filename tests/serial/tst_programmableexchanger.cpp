@@ -1,7 +1,7 @@
-#include "ExceptionText.h"
-#include "FakeSerialLine.h"
-#include "ProgrammableExchanger.h"
-#include "Resources.h"
+#include "support/ExceptionText.h"
+#include "serial/FakeSerialLine.h"
+#include "serial/ProgrammableExchanger.h"
+#include "l10n/Resources.h"
 
 #include <QEventLoop>
 #include <QTimer>

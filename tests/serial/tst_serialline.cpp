@@ -1,6 +1,6 @@
-#include "ExceptionText.h"
-#include "Resources.h"
-#include "FakeSerialLine.h"
+#include "support/ExceptionText.h"
+#include "l10n/Resources.h"
+#include "serial/FakeSerialLine.h"
 
 #include <QtTest>
 

@@ -4,12 +4,12 @@
 // window that records what it is asked, and a main window on the program's
 // configuration with the dialogs answering.
 
-#include "ChildForm.h"
-#include "Configuration.h"
-#include "MainForm.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
-#include "TestForms.h"
+#include "shell/ChildForm.h"
+#include "model/Configuration.h"
+#include "shell/MainForm.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
+#include "shell/TestForms.h"
 
 #include <QAction>
 #include <QStringList>

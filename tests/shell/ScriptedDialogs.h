@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellDialogs.h"
+#include "shell/ShellDialogs.h"
 
 #include <QList>
 #include <functional>

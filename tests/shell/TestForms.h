@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChildForm.h"
-#include "Configuration.h"
+#include "shell/ChildForm.h"
+#include "model/Configuration.h"
 
 // Working windows for protocol tests: they count the protocol calls and
 // write one value of their own when grabbed.

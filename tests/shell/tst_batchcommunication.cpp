@@ -3,14 +3,14 @@
 // chaining and polling, the status texts, the questions and error boxes, and
 // the calibration.
 
-#include "BatchCommunicationProcess.h"
-#include "BatchTestSupport.h"
-#include "FakeSerialLine.h"
-#include "QueryLines.h"
-#include "FrameExchanger.h"
-#include "LineDiagnosis.h"
-#include "SimulatedTransmitter.h"
-#include "TextTools.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "shell/BatchTestSupport.h"
+#include "serial/FakeSerialLine.h"
+#include "support/QueryLines.h"
+#include "serial/FrameExchanger.h"
+#include "serial/LineDiagnosis.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "model/TextTools.h"
 
 #include <QAction>
 #include <QProgressBar>

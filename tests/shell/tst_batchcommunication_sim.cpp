@@ -1,12 +1,12 @@
 // The main window's transmitter commands end to end: the window offscreen on
 // its own serial port, velmor-sim on a pseudo-terminal as the transmitter.
 
-#include "BatchCommunicationProcess.h"
-#include "BatchTestSupport.h"
-#include "SerialLine.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorProcess.h"
-#include "TextTools.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "shell/BatchTestSupport.h"
+#include "serial/SerialLine.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatorProcess.h"
+#include "model/TextTools.h"
 
 #include <QAction>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The working windows' host on its own: one window per kind, created by the
 // kind's factory, kept inside the area, found in the standard order.
 
-#include "ChildFormHost.h"
-#include "ShellContext.h"
-#include "TestForms.h"
+#include "shell/ChildFormHost.h"
+#include "shell/ShellContext.h"
+#include "shell/TestForms.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The command registry: each id gives the one action with its name, category,
 // shortcut and state at start; the texts follow the selected language.
 
-#include "Commands.h"
-#include "Resources.h"
+#include "shell/Commands.h"
+#include "l10n/Resources.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // ports present with the current one checked, the profiles menu applies and
 // checks profiles.
 
-#include "Configuration.h"
-#include "PortMenu.h"
-#include "PortTables.h"
-#include "ProfilesMenu.h"
+#include "model/Configuration.h"
+#include "shell/PortMenu.h"
+#include "serial/PortTables.h"
+#include "shell/ProfilesMenu.h"
 
 #include <QAction>
 #include <QApplication>

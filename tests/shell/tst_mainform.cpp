@@ -4,18 +4,18 @@
 // the language switch. Message boxes and file dialogs are answered by
 // TScriptedDialogs.
 
-#include "Application.h"
-#include "Configuration.h"
-#include "ExceptionText.h"
-#include "FakeSerialLine.h"
-#include "MainForm.h"
-#include "MainFormPrivate.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
-#include "SimulatorProcess.h"
-#include "StatusPanel.h"
-#include "TestForms.h"
-#include "TextTools.h"
+#include "shell/Application.h"
+#include "model/Configuration.h"
+#include "support/ExceptionText.h"
+#include "serial/FakeSerialLine.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormPrivate.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
+#include "support/SimulatorProcess.h"
+#include "shell/StatusPanel.h"
+#include "shell/TestForms.h"
+#include "model/TextTools.h"
 
 #include <QAction>
 #include <QDir>

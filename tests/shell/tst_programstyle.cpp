@@ -2,7 +2,7 @@
 // still be the platform style's pictures, and a bar too narrow for its
 // entries must show its extension button with that picture.
 
-#include "ProgramStyle.h"
+#include "shell/ProgramStyle.h"
 
 #include <QAction>
 #include <QMainWindow>

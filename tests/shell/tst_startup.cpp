@@ -1,7 +1,7 @@
 // The start-up apart from the window: which copy is the first, which work
 // file is opened, and messages that wait for the event loop.
 
-#include "Startup.h"
+#include "shell/Startup.h"
 
 #include <QCoreApplication>
 #include <QDir>

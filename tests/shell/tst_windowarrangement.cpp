@@ -1,7 +1,7 @@
 // Where Tile and Cascade put the working windows, and how a place is kept on
 // the screen: plain geometry, checked without windows.
 
-#include "WindowArrangement.h"
+#include "shell/WindowArrangement.h"
 
 #include <QTest>
 

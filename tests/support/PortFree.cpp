@@ -1,7 +1,7 @@
-#include "PortFree.h"
+#include "support/PortFree.h"
 
-#include "ComPort.h"
-#include "Exception.h"
+#include "serial/ComPort.h"
+#include "base/Exception.h"
 
 bool PortFree(const QString &APort)
 {

@@ -3,7 +3,7 @@
 // The request lines the transmitter operations send, as the configuration
 // builds them now (needs the model library).
 
-#include "Configuration.h"
+#include "model/Configuration.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "SimulatorProcess.h"
+#include "support/SimulatorProcess.h"
 
-#include "LineText.h"
+#include "serial/LineText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

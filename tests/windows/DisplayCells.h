@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Display.h"
+#include "windows/Display.h"
 
 #include <QMetaType>
 #include <QStringList>

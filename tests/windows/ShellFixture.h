@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Configuration.h"
-#include "LanguageFlags.h"
-#include "MainForm.h"
-#include "MonitorForm.h"
-#include "OptionsForm.h"
-#include "Resources.h"
-#include "ScriptedDialogs.h"
+#include "model/Configuration.h"
+#include "l10n/LanguageFlags.h"
+#include "shell/MainForm.h"
+#include "windows/MonitorForm.h"
+#include "windows/OptionsForm.h"
+#include "l10n/Resources.h"
+#include "shell/ScriptedDialogs.h"
 
 #include <memory>
 

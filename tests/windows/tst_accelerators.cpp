@@ -5,10 +5,10 @@
 // key as ambiguous); two letters alike only take turns. Alt+X must end the
 // program whatever window is open.
 
-#include "ShellFixture.h"
+#include "windows/ShellFixture.h"
 
-#include "ConfigurationForm.h"
-#include "OutputCalibrationForm.h"
+#include "windows/ConfigurationForm.h"
+#include "windows/OutputCalibrationForm.h"
 
 #include <QAbstractButton>
 #include <QAction>

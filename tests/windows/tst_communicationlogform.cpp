@@ -3,13 +3,13 @@
 // window's Pause, Clear, Copy and Save, the status bar after a good and a
 // failed exchange, in both languages.
 
-#include "CommunicationLog.h"
-#include "CommunicationLogForm.h"
-#include "CommunicationLogWindow.h"
-#include "FakeSerialLine.h"
-#include "ShellFixture.h"
-#include "SimulatedTransmitter.h"
-#include "BatchCommunicationProcess.h"
+#include "log/CommunicationLog.h"
+#include "log/ui/CommunicationLogForm.h"
+#include "log/ui/CommunicationLogWindow.h"
+#include "serial/FakeSerialLine.h"
+#include "windows/ShellFixture.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "shell/BatchCommunicationProcess.h"
 
 #include <QApplication>
 #include <QClipboard>

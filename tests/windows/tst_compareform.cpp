@@ -2,11 +2,11 @@
 // commands wired as in the program, velmor-sim on a pseudo-terminal as the
 // transmitter, some of its settings changed.
 
-#include "BatchCommunicationProcess.h"
-#include "BatchTestSupport.h"
-#include "CompareForm.h"
-#include "CompareWindow.h"
-#include "SimulatorProcess.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "shell/BatchTestSupport.h"
+#include "compare/ui/CompareForm.h"
+#include "compare/ui/CompareWindow.h"
+#include "support/SimulatorProcess.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,13 +4,13 @@
 // from the configuration, what Grab stores, the permissions' layout, and an
 // edit uploaded to and read back from the simulated transmitter.
 
-#include "ShellFixture.h"
-#include "SimulatorProcess.h"
+#include "windows/ShellFixture.h"
+#include "support/SimulatorProcess.h"
 
-#include "ConfigurationForm.h"
-#include "NumberText.h"
-#include "SerialLine.h"
-#include "ToolWindow.h"
+#include "windows/ConfigurationForm.h"
+#include "model/NumberText.h"
+#include "serial/SerialLine.h"
+#include "widgets/ToolWindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

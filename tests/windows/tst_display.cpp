@@ -1,10 +1,10 @@
 // The seven-segment display: the cell masks for numbers and states, and the
 // drawing, checked pixel by pixel against the masks.
 
-#include "Display.h"
-#include "DisplayCells.h"
-#include "DisplayPictures.h"
-#include "Exception.h"
+#include "windows/Display.h"
+#include "windows/DisplayCells.h"
+#include "windows/DisplayPictures.h"
+#include "base/Exception.h"
 
 #include <QtTest>
 #include <cmath>

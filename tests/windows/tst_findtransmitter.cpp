@@ -1,12 +1,12 @@
 // The Find Transmitter window against several simulated transmitters at once,
 // each linked as a COM port: the table's outcomes, the offer of the one port
 // that answered, the choice among several, and a stop in the middle.
-#include "FindTransmitterForm.h"
-#include "PortFree.h"
-#include "PortLinks.h"
-#include "ShellFixture.h"
-#include "SimulatorProcess.h"
-#include "TextTools.h"
+#include "find/ui/FindTransmitterForm.h"
+#include "support/PortFree.h"
+#include "serial/PortLinks.h"
+#include "windows/ShellFixture.h"
+#include "support/SimulatorProcess.h"
+#include "model/TextTools.h"
 
 #include <QLabel>
 #include <QPushButton>

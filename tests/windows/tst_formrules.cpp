@@ -1,10 +1,10 @@
 // The window rules that need no widgets: the sensor range in the chosen unit,
 // the track bar's scale and the read values that allow a calibration.
 
-#include "FormRules.h"
+#include "windows/FormRules.h"
 
-#include "Configuration.h"
-#include "Exception.h"
+#include "model/Configuration.h"
+#include "base/Exception.h"
 
 #include <QTest>
 

@@ -5,20 +5,20 @@
 // the field, the points and tolerance typed, the certificate saved as PDF
 // with the ambient conditions typed, as recorded in the register.
 
-#include "ShellFixture.h"
-#include "SimulatorProcess.h"
+#include "windows/ShellFixture.h"
+#include "support/SimulatorProcess.h"
 
-#include "CertificateRecord.h"
-#include "LoopCheckDriver.h"
-#include "LoopCheckForm.h"
-#include "PdfText.h"
-#include "RegisterRecorder.h"
-#include "RegisterStore.h"
-#include "ReportWindows.h"
-#include "ProgramSettings.h"
-#include "ReportSettings.h"
-#include "BatchCommunicationProcess.h"
-#include "TextTools.h"
+#include "reports/CertificateRecord.h"
+#include "reports/LoopCheckDriver.h"
+#include "reports/ui/LoopCheckForm.h"
+#include "reports/PdfText.h"
+#include "register/RegisterRecorder.h"
+#include "register/RegisterStore.h"
+#include "reports/ui/ReportWindows.h"
+#include "settings/ProgramSettings.h"
+#include "reports/ReportSettings.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "model/TextTools.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,18 +2,18 @@
 // reading, its labels, its part in the window protocol, and polling a
 // simulated transmitter end to end.
 
-#include "ShellFixture.h"
-#include "SimulatorProcess.h"
+#include "windows/ShellFixture.h"
+#include "support/SimulatorProcess.h"
 
-#include "Display.h"
-#include "DisplayCells.h"
-#include "DisplayPictures.h"
-#include "DisplayViews.h"
-#include "MonitorValues.h"
-#include "SerialLine.h"
+#include "windows/Display.h"
+#include "windows/DisplayCells.h"
+#include "windows/DisplayPictures.h"
+#include "windows/DisplayViews.h"
+#include "windows/MonitorValues.h"
+#include "serial/SerialLine.h"
 
-#include "ProgramSettings.h"
-#include "TrendView.h"
+#include "settings/ProgramSettings.h"
+#include "trend/ui/TrendView.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // and its names, the speed default, the work folder, the language switch,
 // and that filling the window reports nothing.
 
-#include "ShellFixture.h"
+#include "windows/ShellFixture.h"
 
-#include "PortLinks.h"
-#include "Pty.h"
+#include "serial/PortLinks.h"
+#include "support/Pty.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -4,12 +4,12 @@
 // they allow, fine adjustment, the permissions' layout, what Grab stores, and
 // a calibration run against the simulated transmitter.
 
-#include "ShellFixture.h"
-#include "SimulatorProcess.h"
+#include "windows/ShellFixture.h"
+#include "support/SimulatorProcess.h"
 
-#include "DigitalEdit.h"
-#include "OutputCalibrationForm.h"
-#include "SerialLine.h"
+#include "widgets/DigitalEdit.h"
+#include "windows/OutputCalibrationForm.h"
+#include "serial/SerialLine.h"
 
 #include <QAction>
 #include <QClipboard>

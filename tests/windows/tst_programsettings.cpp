@@ -3,14 +3,14 @@
 // register and the technician under their own keys), and a wrong field keeps
 // the dialog open with the reason and writes nothing.
 
-#include "ProgramSettingsDialog.h"
-#include "ScriptedDialogs.h"
+#include "settings/ui/ProgramSettingsDialog.h"
+#include "shell/ScriptedDialogs.h"
 
-#include "Configuration.h"
-#include "ProgramSettings.h"
-#include "RegisterLocation.h"
-#include "ReportSettings.h"
-#include "Resources.h"
+#include "model/Configuration.h"
+#include "settings/ProgramSettings.h"
+#include "register/RegisterLocation.h"
+#include "reports/ReportSettings.h"
+#include "l10n/Resources.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,17 +3,17 @@
 // keyboard scope: within each, in both languages, no two visible controls may
 // share an underlined letter, or Alt+letter only takes turns between them.
 
-#include "ShellFixture.h"
+#include "windows/ShellFixture.h"
 
-#include "BatchCommunicationProcess.h"
-#include "CommunicationLog.h"
-#include "CommunicationLogForm.h"
-#include "CompareForm.h"
-#include "ConfigurationCompare.h"
-#include "FindTransmitterForm.h"
-#include "LoopCheckForm.h"
-#include "ProgramSettingsDialog.h"
-#include "RegisterForm.h"
+#include "shell/BatchCommunicationProcess.h"
+#include "log/CommunicationLog.h"
+#include "log/ui/CommunicationLogForm.h"
+#include "compare/ui/CompareForm.h"
+#include "compare/ConfigurationCompare.h"
+#include "find/ui/FindTransmitterForm.h"
+#include "reports/ui/LoopCheckForm.h"
+#include "settings/ui/ProgramSettingsDialog.h"
+#include "register/ui/RegisterForm.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

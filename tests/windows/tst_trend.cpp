@@ -2,10 +2,10 @@
 // combined into columns, the statistics of a span, the view's zoom and pan,
 // and the files it writes.
 
-#include "Exception.h"
-#include "TrendFiles.h"
-#include "TrendModel.h"
-#include "TrendView.h"
+#include "base/Exception.h"
+#include "trend/TrendFiles.h"
+#include "trend/TrendModel.h"
+#include "trend/ui/TrendView.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

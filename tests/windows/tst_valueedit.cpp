@@ -1,9 +1,9 @@
 // The number editing shared by the configuration and calibration windows:
 // the unit behind a value, the key filter, digit stepping and range keeping.
 
-#include "ValueEdit.h"
+#include "widgets/ValueEdit.h"
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "HelpFrame.h"
+#include "velmor-helpframe/HelpFrame.h"
 
 #include <QList>
 #include <algorithm>

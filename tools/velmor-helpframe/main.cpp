@@ -2,7 +2,7 @@
 // source framed by FRAME into OUTPUT_FOLDER under the page's file name.
 // Runs at build time; any malformed page fails the build with its reason.
 
-#include "HelpFrame.h"
+#include "velmor-helpframe/HelpFrame.h"
 
 #include <QFile>
 #include <QFileInfo>

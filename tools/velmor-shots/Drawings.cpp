@@ -1,4 +1,4 @@
-#include "Drawings.h"
+#include "velmor-shots/Drawings.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,14 +3,14 @@
 // program's own code, so they show the program as it is; the block diagrams
 // and the page layout are drawn here. scripts/make-help-pictures.sh runs it.
 
-#include "ActionIcons.h"
-#include "Configuration.h"
-#include "Display.h"
-#include "DisplayPictures.h"
-#include "Drawings.h"
-#include "LanguageFlags.h"
-#include "Resources.h"
-#include "Shots.h"
+#include "shell/icons/ActionIcons.h"
+#include "model/Configuration.h"
+#include "windows/Display.h"
+#include "windows/DisplayPictures.h"
+#include "velmor-shots/Drawings.h"
+#include "l10n/LanguageFlags.h"
+#include "l10n/Resources.h"
+#include "velmor-shots/Shots.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "LineBehaviour.h"
+#include "velmor-sim/LineBehaviour.h"
 
-#include "SimulatedTransmitter.h"
+#include "velmor-sim/SimulatedTransmitter.h"
 
 // Starts with a NUL and a byte above 0x7F, as line noise does.
 const QByteArray LineBehaviour::Garbage = QByteArrayLiteral("\x00\xff#~?");

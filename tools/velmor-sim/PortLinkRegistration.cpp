@@ -1,7 +1,7 @@
-#include "PortLinkRegistration.h"
+#include "velmor-sim/PortLinkRegistration.h"
 
-#include "PortLinks.h"
-#include "SimulatorCommands.h"
+#include "serial/PortLinks.h"
+#include "velmor-sim/SimulatorCommands.h"
 
 #include <QDir>
 #include <QFile>

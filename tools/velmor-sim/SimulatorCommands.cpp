@@ -1,7 +1,7 @@
-#include "SimulatorCommands.h"
+#include "velmor-sim/SimulatorCommands.h"
 
-#include "LineBehaviour.h"
-#include "SimulatedTransmitter.h"
+#include "velmor-sim/LineBehaviour.h"
+#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "SimulatorLine.h"
+#include "velmor-sim/SimulatorLine.h"
 
-#include "LineBehaviour.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorCommands.h"
+#include "velmor-sim/LineBehaviour.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "velmor-sim/SimulatorCommands.h"
 
 #include <QDateTime>
 #include <QSocketNotifier>

@@ -1,11 +1,11 @@
 // velmor-sim: a transmitter on a pseudo-terminal (or a given serial device),
 // for tests, demonstrations and training without the hardware.
 
-#include "LineBehaviour.h"
-#include "PortLinkRegistration.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorCommands.h"
-#include "SimulatorLine.h"
+#include "velmor-sim/LineBehaviour.h"
+#include "velmor-sim/PortLinkRegistration.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "velmor-sim/SimulatorCommands.h"
+#include "velmor-sim/SimulatorLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

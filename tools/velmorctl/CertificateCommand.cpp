@@ -1,14 +1,14 @@
 // velmorctl certificate: the certificate of a loop check recorded in the
 // device register, made again.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "CertificateRecord.h"
-#include "Configuration.h"
-#include "RegisterHistory.h"
-#include "RegisterLocation.h"
-#include "ReportSettings.h"
-#include "Resources.h"
-#include "SettingsFile.h"
+#include "reports/CertificateRecord.h"
+#include "model/Configuration.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterLocation.h"
+#include "reports/ReportSettings.h"
+#include "l10n/Resources.h"
+#include "base/SettingsFile.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 // velmorctl new and show: work files without a transmitter.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "Configuration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 // velmorctl find: probes the serial ports for a transmitter, with readings
 // only, and prints what each port showed at each speed.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "Configuration.h"
-#include "PortProbe.h"
-#include "ReadingCsv.h"
-#include "Resources.h"
-#include "StopSignals.h"
+#include "model/Configuration.h"
+#include "find/PortProbe.h"
+#include "model/ReadingCsv.h"
+#include "l10n/Resources.h"
+#include "velmorctl/StopSignals.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

@@ -1,9 +1,9 @@
 // velmorctl history: the device register from the terminal.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "RegisterHistory.h"
-#include "RegisterLocation.h"
-#include "Resources.h"
+#include "register/RegisterHistory.h"
+#include "register/RegisterLocation.h"
+#include "l10n/Resources.h"
 
 #include <QSaveFile>
 

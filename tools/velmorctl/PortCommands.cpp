@@ -1,9 +1,9 @@
 // velmorctl ports: the serial ports present, as the program's port menu
 // shows them.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "PortLinks.h"
-#include "SerialPortList.h"
+#include "serial/PortLinks.h"
+#include "serial/SerialPortList.h"
 
 int RunPorts(const QStringList &AArgs)
 {

@@ -1,10 +1,10 @@
 // velmorctl report: a work file's configuration as a PDF document.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "Configuration.h"
-#include "ConfigurationReport.h"
-#include "ReportSettings.h"
-#include "SettingsFile.h"
+#include "model/Configuration.h"
+#include "reports/ConfigurationReport.h"
+#include "reports/ReportSettings.h"
+#include "base/SettingsFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "velmorctl/StopSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

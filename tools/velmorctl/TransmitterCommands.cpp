@@ -1,22 +1,22 @@
 // velmorctl download, upload, defaults, output, auto and pv: the program's
 // transmitter commands, run over the serial line with the same queries,
 // repetitions and time-outs as the program's own.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
-#include "ComPort.h"
-#include "ConfigurationCompare.h"
-#include "FailureDiagnosis.h"
-#include "Configuration.h"
-#include "NumberText.h"
-#include "OperationsRecording.h"
-#include "ReadingCsv.h"
-#include "RegisterLocation.h"
-#include "RegisterRecorder.h"
-#include "Resources.h"
-#include "SerialPortList.h"
-#include "StopSignals.h"
-#include "TextTools.h"
-#include "TransmitterOperations.h"
+#include "serial/ComPort.h"
+#include "compare/ConfigurationCompare.h"
+#include "operations/FailureDiagnosis.h"
+#include "model/Configuration.h"
+#include "model/NumberText.h"
+#include "register/OperationsRecording.h"
+#include "model/ReadingCsv.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterRecorder.h"
+#include "l10n/Resources.h"
+#include "serial/SerialPortList.h"
+#include "velmorctl/StopSignals.h"
+#include "model/TextTools.h"
+#include "operations/TransmitterOperations.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // velmorctl: the transmitter tool for scripts, batch configuration and the
 // terminal. Every command is a thin layer over the program's libraries.
-#include "Commands.h"
+#include "velmorctl/Commands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
-#include "RegisterForm.h"
+#include "register/ui/RegisterForm.h"
 
-#include "Accelerators.h"
+#include "widgets/Accelerators.h"
 
-#include "CompareView.h"
-#include "Configuration.h"
-#include "MainForm.h"
-#include "ReadingCsv.h"
-#include "RegisterLocation.h"
-#include "Resources.h"
-#include "ShellDialogs.h"
-#include "SnapshotComparison.h"
-#include "TextTools.h"
+#include "widgets/CompareView.h"
+#include "model/Configuration.h"
+#include "shell/MainForm.h"
+#include "model/ReadingCsv.h"
+#include "register/RegisterLocation.h"
+#include "l10n/Resources.h"
+#include "shell/ShellDialogs.h"
+#include "register/ui/SnapshotComparison.h"
+#include "model/TextTools.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterHistory.h"
+#include "register/RegisterHistory.h"
 
 #include <QWidget>
 #include <functional>

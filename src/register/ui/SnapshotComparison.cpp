@@ -1,8 +1,8 @@
-#include "SnapshotComparison.h"
+#include "register/ui/SnapshotComparison.h"
 
-#include "Configuration.h"
-#include "Resources.h"
-#include "TextTools.h"
+#include "model/Configuration.h"
+#include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CompareView.h"
-#include "RegisterEvent.h"
+#include "widgets/CompareView.h"
+#include "register/RegisterEvent.h"
 
 #include <QList>
 #include <QStringList>

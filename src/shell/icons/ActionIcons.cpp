@@ -1,6 +1,6 @@
-#include "ActionIcons.h"
+#include "shell/icons/ActionIcons.h"
 
-#include "Exception.h"
+#include "base/Exception.h"
 
 #include <QCoreApplication>
 #include <QHash>

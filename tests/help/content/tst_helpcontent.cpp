@@ -3,7 +3,7 @@
 // and pictures that resolve inside the help, pictures of the kind their name
 // says, and the two languages saying the same things in their own words.
 
-#include "HelpResource.h"
+#include "help/HelpResource.h"
 
 #include <QBuffer>
 #include <QImageReader>

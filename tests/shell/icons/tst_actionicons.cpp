@@ -1,5 +1,5 @@
-#include "ActionIcons.h"
-#include "Exception.h"
+#include "shell/icons/ActionIcons.h"
+#include "base/Exception.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "SimulatedTransmitter.h"
+#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QtTest>
 

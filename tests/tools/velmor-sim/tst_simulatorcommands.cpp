@@ -1,6 +1,6 @@
-#include "LineBehaviour.h"
-#include "SimulatedTransmitter.h"
-#include "SimulatorCommands.h"
+#include "velmor-sim/LineBehaviour.h"
+#include "velmor-sim/SimulatedTransmitter.h"
+#include "velmor-sim/SimulatorCommands.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "ComPort.h"
-#include "PortLinks.h"
-#include "Pty.h"
-#include "SimulatorProcess.h"
+#include "serial/ComPort.h"
+#include "serial/PortLinks.h"
+#include "support/Pty.h"
+#include "support/SimulatorProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

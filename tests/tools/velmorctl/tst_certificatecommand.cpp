@@ -1,9 +1,9 @@
-#include "DocumentRun.h"
-#include "PdfText.h"
+#include "tools/velmorctl/DocumentRun.h"
+#include "reports/PdfText.h"
 
-#include "CertificateRecord.h"
-#include "RegisterLocation.h"
-#include "RegisterStore.h"
+#include "reports/CertificateRecord.h"
+#include "register/RegisterLocation.h"
+#include "register/RegisterStore.h"
 
 #include <QFile>
 #include <QProcess>

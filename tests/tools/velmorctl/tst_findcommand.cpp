@@ -1,7 +1,7 @@
 // velmorctl find, run as a user runs it, against simulated transmitters
 // linked as COM ports.
-#include "PortLinks.h"
-#include "SimulatorProcess.h"
+#include "serial/PortLinks.h"
+#include "support/SimulatorProcess.h"
 
 #include <QtTest>
 

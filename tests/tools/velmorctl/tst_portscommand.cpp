@@ -1,5 +1,5 @@
-#include "PortLinks.h"
-#include "Pty.h"
+#include "serial/PortLinks.h"
+#include "support/Pty.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "DocumentRun.h"
-#include "PdfText.h"
+#include "tools/velmorctl/DocumentRun.h"
+#include "reports/PdfText.h"
 
 #include <QDir>
 #include <QProcess>

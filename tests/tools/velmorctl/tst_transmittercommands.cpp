@@ -1,8 +1,8 @@
 // velmorctl's transmitter commands end to end: the built binary against
 // velmor-sim over a real pseudo-terminal.
 
-#include "Pty.h"
-#include "SimulatorProcess.h"
+#include "support/Pty.h"
+#include "support/SimulatorProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
