@@ -4,11 +4,10 @@
 // with a simulated transmitter behind it.
 
 #include "compare/ConfigurationCompare.h"
-#include "serial/FakeSerialLine.h"
+#include "support/SimulatedLine.h"
 #include "support/QueryLines.h"
 #include "serial/FrameExchanger.h"
 #include "l10n/Resources.h"
-#include "velmor-sim/SimulatedTransmitter.h"
 #include "support/SimulatorProcess.h"
 
 #include <QTemporaryDir>
@@ -20,13 +19,10 @@ namespace {
 
 struct TFixture {
     TConfigurationModule Module;
-    TFakeSerialLine Line;
-    SimulatedTransmitter Device;
+    TSimulatedLine Transmitter;
     TTransmitterOperations Operations{*Configuration};
-    QStringList Requests;
     // Requests answered as a refused value instead of the device's answer.
     QStringList Refused;
-    bool Silent = false;
 
     TFixture()
     {
@@ -35,17 +31,12 @@ struct TFixture {
         Configuration->ComPort->SetValue(QStringLiteral("COM1"));
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
         Configuration->SetModified(false);
-        Operations.Connection().SetLine(&Line);
+        Operations.Connection().SetLine(&Transmitter.Line);
         Operations.Connection().AnswerTimer()->setInterval(40);
-        Line.OnWrite = [this](const QByteArray &ABytes) {
-            const QByteArray request = ABytes.chopped(2);
-            if (ABytes != QByteArray(HardwareEchoProbe))
-                Requests << QString::fromLatin1(request);
-            if (Silent)
-                return;
-            Line.Feed((Refused.contains(QString::fromLatin1(request)) ? SimulatedTransmitter::InvalidValue
-                                                                       : Device.Answer(request))
-                      + "\r\n");
+        Transmitter.Answer = [this](const QString &ARequest) -> std::optional<QByteArray> {
+            if (Refused.contains(ARequest))
+                return SimulatedTransmitter::InvalidValue;
+            return std::nullopt;
         };
     }
 
@@ -53,7 +44,7 @@ struct TFixture {
     void SetDevice(const QList<QByteArray> &AWrites)
     {
         for (const QByteArray &write : AWrites)
-            Device.Answer(write);
+            Transmitter.Device.Answer(write);
     }
 
     TChainRunner Runner()
@@ -146,7 +137,7 @@ private Q_SLOTS:
         Configuration->SetModified(false);
         const std::optional<TValueSet> device = f.Read();
         QVERIFY(device);
-        QCOMPARE(f.Requests, LoadLines());
+        QCOMPARE(f.Transmitter.Requests, LoadLines());
         QCOMPARE(Configuration->FilterBand->Value(), QStringLiteral("10"));
         QCOMPARE(Configuration->PointPosition->Value(), QStringLiteral("0"));
         QVERIFY(!Configuration->Modified());
@@ -180,12 +171,12 @@ private Q_SLOTS:
     void readFailureChangesNothing()
     {
         TFixture f;
-        f.Silent = true;
+        f.Transmitter.Silent = true;
         const QStringList before = Configuration->GetValue(true);
         QVERIFY(!f.Read());
         QCOMPARE(Configuration->GetValue(true), before);
         QVERIFY(!Configuration->Modified());
-        for (const QString &request : std::as_const(f.Requests))
+        for (const QString &request : std::as_const(f.Transmitter.Requests))
             QVERIFY2(!request.contains(QLatin1Char(' ')), qPrintable(request)); // reads only
     }
 
@@ -197,19 +188,19 @@ private Q_SLOTS:
         f.SetDevice({"grad 5", "f.b 20", "f.t 10"});
         const std::optional<TValueSet> device = f.Read();
         QVERIFY(device);
-        f.Requests.clear();
+        f.Transmitter.Requests.clear();
         const QStringList before = Configuration->GetValue(true);
         const QList<TWriteRow> rows = WriteSelected(*Configuration, f.Operations, f.Runner(),
                                                     {Configuration->FilterDepth, Configuration->Gradient}, *device);
         // The change query reads the error code last, and so does the read-back.
-        QCOMPARE(WithoutRepeats(f.Requests), (QStringList{QStringLiteral("grad 0"), QStringLiteral("f.t 30"),
+        QCOMPARE(WithoutRepeats(f.Transmitter.Requests), (QStringList{QStringLiteral("grad 0"), QStringLiteral("f.t 30"),
                                                           QStringLiteral("error"), QStringLiteral("grad"),
                                                           QStringLiteral("f.t")}));
-        QCOMPARE(f.Requests.last(), QStringLiteral("error"));
+        QCOMPARE(f.Transmitter.Requests.last(), QStringLiteral("error"));
         QCOMPARE(rows.size(), 2);
         for (const TWriteRow &row : rows)
             QCOMPARE(row.Result, wrWritten);
-        QCOMPARE(f.Device.Answer("f.b"), QByteArray("f.b 20"));
+        QCOMPARE(f.Transmitter.Device.Answer("f.b"), QByteArray("f.b 20"));
         QCOMPARE(Configuration->GetValue(true), before);
         QVERIFY(!Configuration->Modified());
     }
@@ -243,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QList<TWriteResult>, results);
         TFixture f;
         f.SetDevice(device);
-        Configuration->PointPosition->SetValue(QString::fromLatin1(f.Device.Answer("pnt").mid(4)));
+        Configuration->PointPosition->SetValue(QString::fromLatin1(f.Transmitter.Device.Answer("pnt").mid(4)));
         Configuration->InputCorrection->SetValue(QStringLiteral("0.25"));
         const std::optional<TValueSet> before = f.Read();
         QVERIFY(before);
@@ -265,7 +256,7 @@ private Q_SLOTS:
         f.SetDevice({"grad 5"});
         const std::optional<TValueSet> before = f.Read();
         QVERIFY(before);
-        f.Silent = true;
+        f.Transmitter.Silent = true;
         const QList<TWriteRow> rows = WriteSelected(*Configuration, f.Operations, f.Runner(), {Configuration->Gradient}, *before);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().Result, wrUnverified);

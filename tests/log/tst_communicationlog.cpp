@@ -5,9 +5,8 @@
 #include "log/CommunicationLog.h"
 #include "operations/ConnectionState.h"
 #include "model/Configuration.h"
-#include "serial/FakeSerialLine.h"
 #include "l10n/Resources.h"
-#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatedLine.h"
 #include "support/SimulatorProcess.h"
 #include "operations/TransmitterOperations.h"
 
@@ -228,17 +227,11 @@ private Q_SLOTS:
     // transmitter that stays silent: time-outs, repetitions, failed.
     void overFakeLine()
     {
-        TFakeSerialLine line; // outlives the operations, which close it
+        TSimulatedLine line; // outlives the operations, which close it
         TWatched w;
-        SimulatedTransmitter device;
-        bool silent = false;
-        line.OnWrite = [&](const QByteArray &ABytes) {
-            if (!silent)
-                line.Feed(device.Answer(ABytes.chopped(2)) + "\r\n");
-        };
         Configuration->ComPort->SetValue(QStringLiteral("COM1"));
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
-        w.Operations.Connection().SetLine(&line);
+        w.Operations.Connection().SetLine(&line.Line);
         w.Operations.Connection().AnswerTimer()->setInterval(40);
 
         QCOMPARE(w.State.State(), csIdle);
@@ -253,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(w.Notes().contains(QStringLiteral("The line does not echo")));
 
         const QDateTime answered = w.State.LastAnswer();
-        silent = true;
+        line.Silent = true;
         w.States.clear();
         const int before = w.Log.rowCount();
         QVERIFY(w.Run(tcLoad));
@@ -268,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(notes.value(timeout + 1), QStringLiteral("Echo probe; Repeated after a time-out"));
 
         // It answers again: talking, then idle, with a newer answer.
-        silent = false;
+        line.Silent = false;
         w.States.clear();
         QVERIFY(w.Run(tcLoad));
         QCOMPARE(w.States.last(), csIdle);

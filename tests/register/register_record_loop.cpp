@@ -5,13 +5,12 @@
 //                                            line, recorded as the program
 //                                            records them
 #include "model/Configuration.h"
-#include "serial/FakeSerialLine.h"
+#include "support/SimulatedLine.h"
 #include "register/OperationsRecording.h"
 #include "register/RegisterRecorder.h"
 #include "register/RegisterStore.h"
 #include "register/RegisterTestSupport.h"
 #include "l10n/Resources.h"
-#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QCoreApplication>
 
@@ -48,11 +47,9 @@ int ThroughTheOperations(const QString &APath)
     Configuration->ComPort->SetValue(QStringLiteral("COM1"));
     Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
     Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
-    TFakeSerialLine Line;
-    SimulatedTransmitter Device;
-    Line.OnWrite = [&](const QByteArray &ABytes) { Line.Feed(Device.Answer(ABytes.chopped(2)) + "\r\n"); };
+    TSimulatedLine Transmitter;
     TTransmitterOperations Operations{*Configuration};
-    Operations.Connection().SetLine(&Line);
+    Operations.Connection().SetLine(&Transmitter.Line);
     TRegisterRecorder Recorder(APath, QString());
     QObject::connect(&Recorder, &TRegisterRecorder::Recorded, &PrintCommitted);
     QObject::connect(&Recorder, &TRegisterRecorder::Problem, [](const QString &AMessage) {

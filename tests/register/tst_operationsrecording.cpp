@@ -3,12 +3,11 @@
 // in-memory line with a simulated transmitter behind it.
 #include "register/RegisterTestSupport.h"
 #include "model/Configuration.h"
-#include "serial/FakeSerialLine.h"
+#include "support/SimulatedLine.h"
 #include "register/OperationsRecording.h"
 #include "register/RegisterRecorder.h"
 #include "register/RegisterStore.h"
 #include "l10n/Resources.h"
-#include "velmor-sim/SimulatedTransmitter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,31 +19,18 @@ namespace {
 struct TFixture {
     TConfigurationModule Module;
     QTemporaryDir Dir;
-    TFakeSerialLine Line;
-    SimulatedTransmitter Device;
+    TSimulatedLine Transmitter;
     TTransmitterOperations Operations{*Configuration};
     TRegisterRecorder Recorder{Dir.filePath(u"register.sqlite"_s), QString()};
     TOperationsRecording Recording{Operations, Recorder, u"velmor 2.6"_s, [] { return u"/plant/TT-104.trs"_s; }};
-    // Runs before a request is answered.
-    std::function<void(const QByteArray &ARequest)> OnRequest;
-    // Nothing is answered any more.
-    bool Silent = false;
-
     TFixture()
     {
         Configuration->ComPort->SetValue(u"COM1"_s);
         Configuration->BaudRate->SetValue(u"9600 bps"_s);
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
-        Operations.Connection().SetLine(&Line);
+        Operations.Connection().SetLine(&Transmitter.Line);
         // Long enough for a loaded machine; only the silent reading waits it out.
         Operations.Connection().AnswerTimer()->setInterval(200);
-        Line.OnWrite = [this](const QByteArray &ABytes) {
-            const QByteArray request = ABytes.chopped(2);
-            if (OnRequest)
-                OnRequest(request);
-            if (!Silent)
-                Line.Feed(Device.Answer(request) + "\r\n");
-        };
     }
 
     bool Run(TTransmitterCommand ACommand)
@@ -118,12 +104,12 @@ private Q_SLOTS:
     void unfinishedCommandsAreFailed()
     {
         TFixture f;
-        f.OnRequest = [&f](const QByteArray &ARequest) {
-            if (ARequest == "grad")
+        f.Transmitter.OnRequest = [&f](const QString &ARequest) {
+            if (ARequest == u"grad"_s)
                 QTimer::singleShot(0, &f.Operations, [&f] { f.Operations.Stop(); });
         };
         QVERIFY(f.Run(tcLoad));
-        f.OnRequest = nullptr;
+        f.Transmitter.OnRequest = nullptr;
         // The factory settings are written, then their read is declined.
         f.Operations.SetPreparation([](TTransmitterConfigurationState AKind) { return AKind != lcsLoadConfiguration; });
         QVERIFY(f.Run(tcDefaults));
@@ -146,12 +132,12 @@ private Q_SLOTS:
         int readings = 0;
         bool silent = false;
         Configuration->SuppressInDataAcquisition->SetYes();
-        f.OnRequest = [&](const QByteArray &ARequest) {
-            if (ARequest != "p.v")
+        f.Transmitter.OnRequest = [&](const QString &ARequest) {
+            if (ARequest != u"p.v"_s)
                 return;
             // The third reading goes unanswered, then polling stops.
             if (++readings == 3)
-                f.Silent = true;
+                f.Transmitter.Silent = true;
         };
         QObject::connect(&f.Operations, &TTransmitterOperations::KindFinished, &f.Operations,
                          [&](TTransmitterConfigurationState AKind, bool ASucceed) {

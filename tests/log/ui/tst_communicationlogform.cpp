@@ -6,9 +6,8 @@
 #include "log/CommunicationLog.h"
 #include "log/ui/CommunicationLogForm.h"
 #include "log/ui/CommunicationLogWindow.h"
-#include "serial/FakeSerialLine.h"
 #include "windows/ShellFixture.h"
-#include "velmor-sim/SimulatedTransmitter.h"
+#include "support/SimulatedLine.h"
 #include "shell/BatchCommunicationProcess.h"
 
 #include <QApplication>
@@ -23,18 +22,12 @@
 namespace {
 
 struct TFixture : TShellFixture {
-    TFakeSerialLine Line;
-    SimulatedTransmitter Device;
-    bool Silent = false;
+    TSimulatedLine Transmitter;
 
     TFixture()
     {
         RegisterCommunicationLog(*Form);
-        Line.OnWrite = [this](const QByteArray &ABytes) {
-            if (!Silent)
-                Line.Feed(Device.Answer(ABytes.chopped(2)) + "\r\n");
-        };
-        Form->SetComPort(&Line);
+        Form->SetComPort(&Transmitter.Line);
         Configuration->ComPort->SetValue(QStringLiteral("COM1"));
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
         Configuration->SuppressTransmitterLoadChangeConfirmation->SetYes();
@@ -85,7 +78,7 @@ private Q_SLOTS:
                  qPrintable(f.Panel()->accessibleDescription()));
         QVERIFY(f.Panel()->text().contains(QStringLiteral("Last answer ")));
 
-        f.Silent = true;
+        f.Transmitter.Silent = true;
         QVERIFY(f.Load());
         QCOMPARE(f.Panel()->accessibleName(), QStringLiteral("Connection state: Last exchange failed"));
         QVERIFY(f.Panel()->toolTip().startsWith(QStringLiteral("Last exchange failed. Last answer ")));
