@@ -42,16 +42,27 @@ void TCommunicationLog::Add(const TLineRecord &ARecord)
     if (ARecord.Kind == lrkAnswered)
         return;
     if (!FPaused) {
-        Append(ARecord);
+        Append(Kept(ARecord));
         return;
     }
-    FHeldBack.push_back(ARecord);
+    FHeldBack.push_back(Kept(ARecord));
     if (FHeldBack.size() > size_t(FCapacity))
         FHeldBack.pop_front();
     emit PauseChanged();
 }
 
-void TCommunicationLog::Append(const TLineRecord &ARecord)
+TCommunicationLog::TKeptRecord TCommunicationLog::Kept(const TLineRecord &ARecord)
+{
+    TKeptRecord kept{ARecord};
+    // Copies of their own, so that no record holds a larger buffer it shared.
+    kept.Line.Bytes = QByteArray(ARecord.Bytes.constData(), std::min(ARecord.Bytes.size(), MaxKeptBytes));
+    kept.CutBytes = ARecord.Bytes.size() - kept.Line.Bytes.size();
+    kept.Line.Error = ARecord.Error.left(MaxKeptBytes);
+    kept.Line.Error.squeeze();
+    return kept;
+}
+
+void TCommunicationLog::Append(const TKeptRecord &ARecord)
 {
     if (FRows.size() >= size_t(FCapacity)) {
         beginRemoveRows(QModelIndex(), 0, 0);
@@ -79,16 +90,23 @@ void TCommunicationLog::SetPaused(bool APaused)
         return;
     FPaused = APaused;
     if (!FPaused) {
-        std::deque<TLineRecord> heldBack;
+        std::deque<TKeptRecord> heldBack;
         heldBack.swap(FHeldBack);
-        for (const TLineRecord &record : heldBack)
+        for (const TKeptRecord &record : heldBack)
             Append(record);
     }
     emit PauseChanged();
 }
 
-QString TCommunicationLog::Cell(const TLineRecord &ARecord, int AColumn) const
+QString TCommunicationLog::Cell(const TKeptRecord &AKept, int AColumn) const
 {
+    const TLineRecord &ARecord = AKept.Line;
+    const QString cut = AKept.CutBytes > 0 ? FormatText(CommunicationLog_CutStr, {QString::number(AKept.CutBytes)})
+                                           : QString();
+    if (AColumn == lcNote && !cut.isEmpty()) {
+        const QString note = Cell(TKeptRecord{ARecord}, lcNote);
+        return note.isEmpty() ? cut : note + QStringLiteral("; ") + cut;
+    }
     switch (AColumn) {
     case lcTime:
         return ARecord.Time.toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -128,8 +146,8 @@ QString TCommunicationLog::Text(const QList<int> &ARows) const
 {
     QString result;
     for (int row : ARows) {
-        const TLineRecord &record = Record(row);
-        QStringList cells{record.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};
+        const TKeptRecord &record = FRows.at(size_t(row));
+        QStringList cells{record.Line.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};
         for (int column = lcDirection; column < lcCount; ++column)
             cells << Cell(record, column);
         result += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
@@ -178,9 +196,8 @@ QVariant TCommunicationLog::data(const QModelIndex &AnIndex, int ARole) const
 {
     if (!AnIndex.isValid() || AnIndex.row() >= rowCount())
         return QVariant();
-    const TLineRecord &record = Record(AnIndex.row());
     if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
-        return Cell(record, AnIndex.column());
+        return Cell(FRows.at(size_t(AnIndex.row())), AnIndex.column());
     return QVariant();
 }
 

@@ -11,12 +11,17 @@
 // bytes. It keeps the last Capacity() records, dropping the oldest, so it
 // can run from the start of the program to its end. While paused, new
 // records are held back (as many) and added when it resumes, so the rows
-// stand still while someone reads them.
+// stand still while someone reads them. A record keeps at most
+// MaxKeptBytes of its bytes (and of a failure's text), the rest counted and
+// named in its note, so the log's memory is bounded by bytes as well as by
+// rows whatever the line delivers.
 class TCommunicationLog : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum TColumn { lcTime, lcDirection, lcText, lcNote, lcBytes, lcCount };
     static constexpr int DefaultCapacity = 10000;
+    // Far longer than any line the transmitter sends.
+    static constexpr qsizetype MaxKeptBytes = 256;
 
     explicit TCommunicationLog(int ACapacity = DefaultCapacity, QObject *AParent = nullptr);
 
@@ -28,7 +33,9 @@ public:
     bool Paused() const { return FPaused; }
     void SetPaused(bool APaused);
     int HeldBack() const { return int(FHeldBack.size()); }
-    const TLineRecord &Record(int ARow) const { return FRows.at(size_t(ARow)); }
+    const TLineRecord &Record(int ARow) const { return FRows.at(size_t(ARow)).Line; }
+    // How many of the record's bytes were not kept.
+    qsizetype CutBytes(int ARow) const { return FRows.at(size_t(ARow)).CutBytes; }
 
     // The rows as text, one line per row with the columns tab-separated and
     // the full date in the time: what Copy and Save give.
@@ -51,11 +58,16 @@ signals:
     void PauseChanged();
 
 private:
-    void Append(const TLineRecord &ARecord);
-    QString Cell(const TLineRecord &ARecord, int AColumn) const;
+    struct TKeptRecord {
+        TLineRecord Line;
+        qsizetype CutBytes = 0;
+    };
+    static TKeptRecord Kept(const TLineRecord &ARecord);
+    void Append(const TKeptRecord &ARecord);
+    QString Cell(const TKeptRecord &ARecord, int AColumn) const;
 
     const int FCapacity;
-    std::deque<TLineRecord> FRows;
-    std::deque<TLineRecord> FHeldBack;
+    std::deque<TKeptRecord> FRows;
+    std::deque<TKeptRecord> FHeldBack;
     bool FPaused = false;
 };

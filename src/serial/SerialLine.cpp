@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 TSerialLine::TSerialLine(QObject *AParent) : QObject(AParent) {}
 
 TSerialLine::~TSerialLine() = default;
@@ -44,7 +46,10 @@ qsizetype TSerialLine::InputCount() const
 QByteArray TSerialLine::ReadStr(qsizetype ACount)
 {
     CheckConnected();
-    const QByteArray Bytes = FInput.left(ACount);
+    // A copy of its own: a part of the input buffer would keep the whole
+    // buffer's allocation alive in whoever holds on to the bytes (the
+    // communication log keeps thousands of them).
+    const QByteArray Bytes(FInput.constData(), std::min(ACount, FInput.size()));
     FInput.remove(0, Bytes.size());
     return Bytes;
 }

@@ -135,6 +135,45 @@ private Q_SLOTS:
         QTest::newRow("line failed") << failed
                                      << QStringList{time, QString(), QString(),
                                                     QStringLiteral("Line failed: The port is gone"), QString()};
+        // A line far longer than the transmitter ever sends keeps its start.
+        const QByteArray longAnswer = QByteArray(TCommunicationLog::MaxKeptBytes - 2, 'a') + "\r\n" + QByteArray(1000, 'b');
+        QTest::newRow("over-long answer, cut")
+            << Line(lrkReceived, longAnswer)
+            << QStringList{time, QStringLiteral("Received"),
+                           QString(TCommunicationLog::MaxKeptBytes - 2, QLatin1Char('a')) + QStringLiteral("<CR><LF>"),
+                           QStringLiteral("1000 more bytes not kept"),
+                           QString::fromLatin1(longAnswer.left(TCommunicationLog::MaxKeptBytes).toHex(' ').toUpper())};
+        TLineRecord repeatedLong = Line(lrkSent, QByteArray(TCommunicationLog::MaxKeptBytes + 1, 'c'));
+        repeatedLong.Repeated = true;
+        QTest::newRow("over-long request, repeated")
+            << repeatedLong
+            << QStringList{time, QStringLiteral("Sent"), QString(TCommunicationLog::MaxKeptBytes, QLatin1Char('c')),
+                           QStringLiteral("Repeated after a time-out; 1 more bytes not kept"),
+                           QString::fromLatin1(QByteArray(TCommunicationLog::MaxKeptBytes, 'c').toHex(' ').toUpper())};
+    }
+
+    // A record's bytes may share a far larger buffer (the line's input
+    // buffer); the log keeps a small copy of its own, and cuts what a line
+    // should never hold, so ten thousand rows stay a few megabytes.
+    void keepsRecordsSmall()
+    {
+        QByteArray buffer;
+        buffer.reserve(64 * 1024);
+        buffer.append("p.v 12.5\r\n");
+        TCommunicationLog log;
+        log.Add(Line(lrkReceived, buffer));
+        log.Add(Line(lrkReceived, QByteArray(100 * 1024, 'x')));
+        TLineRecord failed = Line(lrkLineFailed);
+        failed.Error = QString(100 * 1024, QLatin1Char('e'));
+        log.Add(failed);
+        QCOMPARE(log.Record(0).Bytes, QByteArray("p.v 12.5\r\n"));
+        QVERIFY2(log.Record(0).Bytes.capacity() <= 64, qPrintable(QString::number(log.Record(0).Bytes.capacity())));
+        QCOMPARE(log.CutBytes(0), 0);
+        QCOMPARE(log.Record(1).Bytes.size(), TCommunicationLog::MaxKeptBytes);
+        QVERIFY(log.Record(1).Bytes.capacity() <= 2 * TCommunicationLog::MaxKeptBytes);
+        QCOMPARE(log.CutBytes(1), 100 * 1024 - TCommunicationLog::MaxKeptBytes);
+        QCOMPARE(log.Record(2).Error.size(), TCommunicationLog::MaxKeptBytes);
+        QVERIFY(log.Record(2).Error.capacity() <= 2 * TCommunicationLog::MaxKeptBytes);
     }
 
     void cells()

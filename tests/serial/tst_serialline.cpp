@@ -55,6 +55,24 @@ private Q_SLOTS:
             QCOMPARE(Line.ReadStr(Line.InputCount()), waiting);
     }
 
+    // What is read is a copy of its own: bytes that arrived in a large
+    // buffer do not keep that buffer alive in whoever holds them.
+    void readBytesAreTheirOwn()
+    {
+        TFakeSerialLine Line;
+        Line.SetConnected(true);
+        QByteArray Buffer;
+        Buffer.reserve(64 * 1024);
+        Buffer.append("p.v 12.5\r\n");
+        Line.Feed(Buffer);
+        const QByteArray Read = Line.ReadStr(Line.InputCount());
+        QCOMPARE(Read, QByteArray("p.v 12.5\r\n"));
+        QVERIFY2(Read.capacity() <= 64, qPrintable(QString::number(Read.capacity())));
+        Line.Feed("a\r\nb");
+        QCOMPARE(Line.ReadStr(3), QByteArray("a\r\n"));
+        QCOMPARE(Line.ReadStr(10), QByteArray("b"));
+    }
+
     // A line closed before its event is delivered reports nothing and has
     // forgotten what it received.
     void closedBeforeDelivery()
