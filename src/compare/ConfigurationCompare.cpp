@@ -140,6 +140,31 @@ QString AsFoundDataFolder()
     return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("velmor/as-found"));
 }
 
+namespace {
+
+// Claims the copy's name in AFolder, made anew so that no earlier copy is
+// replaced: two copies within one second, or of same-named work files from
+// different folders, are numbered ("-2", "-3", ...). Raises when the folder
+// takes no new file.
+QString ClaimAsFoundName(const QString &AFolder, const QString &AWorkFileName, const QDateTime &ATime)
+{
+    const QString first = AsFoundFileName(AFolder, AWorkFileName, ATime);
+    constexpr int MostCopies = 1000;
+    for (int number = 1; number <= MostCopies; ++number) {
+        const QString name = number == 1 ? first
+                                         : first.chopped(4) + QLatin1Char('-') + QString::number(number)
+                                               + QStringLiteral(".trs");
+        QFile claim(name);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            throw Exception(FormatText(WorkFile_CannotSaveStr, {name, claim.errorString()}));
+    }
+    throw Exception(FormatText(WorkFile_CannotSaveStr, {first, OperationsCompare_NoFolderStr}));
+}
+
+} // namespace
+
 QString SaveAsFoundCopy(TConfiguration &AConfiguration, const TValueSet &ASnapshot, const QStringList &AFolders,
                         const QDateTime &ATime)
 {
@@ -149,11 +174,17 @@ QString SaveAsFoundCopy(TConfiguration &AConfiguration, const TValueSet &ASnapsh
     for (const QString &folder : AFolders) {
         if (folder.isEmpty())
             continue;
-        const QString name = AsFoundFileName(folder, AConfiguration.FileName(), ATime);
+        QString name = AsFoundFileName(folder, AConfiguration.FileName(), ATime);
         try {
             if (!QDir().mkpath(folder))
                 throw Exception(FormatText(WorkFile_CannotSaveStr, {name, OperationsCompare_NoFolderStr}));
-            AConfiguration.SaveCopyToFile(name);
+            name = ClaimAsFoundName(folder, AConfiguration.FileName(), ATime);
+            try {
+                AConfiguration.SaveCopyToFile(name);
+            } catch (const Exception &) {
+                QFile::remove(name);
+                throw;
+            }
             return name;
         } catch (const Exception &E) {
             lastError = E.Message();

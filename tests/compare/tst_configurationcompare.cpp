@@ -294,6 +294,19 @@ private Q_SLOTS:
         QCOMPARE(Configuration->Gradient->Value(), QStringLiteral("5"));
         QVERIFY(!Configuration->Modified());
 
+        // A second and third copy within the same second never replace the
+        // first: they are numbered, each with its own snapshot.
+        device->Apply(*Configuration);
+        Configuration->Gradient->SetValue(QStringLiteral("7"));
+        const TValueSet later = TValueSet::Take(*Configuration);
+        Configuration->LoadFromFile(work);
+        QCOMPARE(SaveAsFoundCopy(*Configuration, later, {beside}, time),
+                 dir.filePath(QStringLiteral("as-found/pump 3-20261213-090507-2.trs")));
+        QCOMPARE(SaveAsFoundCopy(*Configuration, later, {beside}, time),
+                 dir.filePath(QStringLiteral("as-found/pump 3-20261213-090507-3.trs")));
+        QCOMPARE(ReadFile(copy), ReadFile(downloaded));
+        QVERIFY(ReadFile(dir.filePath(QStringLiteral("as-found/pump 3-20261213-090507-2.trs"))) != ReadFile(copy));
+
         // A file in the way of the folder (permissions do not stop root).
         QTemporaryDir blocked;
         QFile blocker(blocked.filePath(QStringLiteral("as-found")));
