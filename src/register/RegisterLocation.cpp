@@ -167,7 +167,11 @@ QString RedactedUri(const QString &AUri)
     const QStringView Rest = WithoutScheme(AUri);
     if (Rest.data() != nullptr) {
         const qsizetype Start = AUri.size() - Rest.size();
-        const qsizetype At = UserInfoEnd(Rest);
+        // The last "@" anywhere before the parameters, not only in the
+        // authority: a password with an unencoded "/" would otherwise be
+        // taken for a path and shown.
+        const qsizetype Query = Rest.indexOf(QLatin1Char('?'));
+        const qsizetype At = (Query < 0 ? Rest : Rest.left(Query)).lastIndexOf(QLatin1Char('@'));
         const qsizetype Colon = At < 0 ? -1 : Rest.left(At).indexOf(QLatin1Char(':'));
         if (Colon >= 0)
             Redacted.replace(Start + Colon + 1, At - Colon - 1, QStringLiteral("***"));

@@ -300,6 +300,10 @@ private Q_SLOTS:
         QTest::newRow("not a URI") << "db.plant/register" << "db.plant/register";
         QTest::newRow("bad port") << "postgresql://u:topsecret@h:99999/d" << "postgresql://u:***@h:99999/d";
         QTest::newRow("password parameter") << "mysql://h/d?password=topsecret" << "mysql://h/d?password=***";
+        // Not a URI as written (the "/" should be %2F), but the password is
+        // still hidden: everything up to the last "@" is the user's part.
+        QTest::newRow("unencoded / in the password") << "postgresql://user:top/secret@host:5432/db"
+                                                     << "postgresql://user:***@host:5432/db";
     }
     void badAddressesAndPasswordsInMessages()
     {
