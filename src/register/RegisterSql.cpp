@@ -47,10 +47,20 @@ QSqlQuery Run(QSqlDatabase &ADatabase, const QString &AName, const QString &ASta
         return Query;
     }
     Prepare(Query, AName, AStatement);
-    for (const QVariant &Value : AValues)
+    for (const QVariant &Value : AValues) {
+        if (Value.typeId() != QMetaType::QString) {
+            Query.addBindValue(Value);
+            continue;
+        }
         // Qt binds a null text as NULL; the register's texts are never NULL.
-        Query.addBindValue(Value.typeId() == QMetaType::QString && Value.toString().isNull() ? QStringLiteral("")
-                                                                                                : Value);
+        QString Text = Value.toString().isNull() ? QStringLiteral("") : Value.toString();
+        // PostgreSQL's texts cannot hold a NUL character (Qt's driver even
+        // puts the values into the statement, which the NUL would cut, and
+        // the queue would never get past that event).
+        if (!IsSqlite(ADatabase))
+            Text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+        Query.addBindValue(Text);
+    }
     Execute(Query, AName);
     return Query;
 }

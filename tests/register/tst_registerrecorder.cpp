@@ -143,6 +143,30 @@ private Q_SLOTS:
         QCOMPARE(Read->Ambient, Event.Ambient);
     }
 
+    // A text holding a NUL character (a transmitter's garbled answer quoted in
+    // a failure message) cannot go to PostgreSQL as it is: it arrives with
+    // the character replaced, and the events after it arrive too.
+    void textWithNulReachesTheServer()
+    {
+        auto Local = TRegisterStore::OpenLocal(Path(QStringLiteral("nul.sqlite")));
+        auto Shared = TRegisterStore::OpenShared(FServer.Uri());
+        TRegisterEvent Garbled = SampleEvent(QStringLiteral("TT-0"), At(1));
+        Garbled.Message = QStringLiteral("Wrong answer \"p.v 1") + QChar(0) + QStringLiteral("2\"");
+        Garbled.AsFound = QStringLiteral("Gradient = 1") + QChar(0) + QStringLiteral("\r\n");
+        Local->AddEvent(Garbled, true);
+        const TRegisterEvent Good = SampleEvent(QStringLiteral("TT-1"), At(2));
+        Local->AddEvent(Good, true);
+        QCOMPARE(PushQueued(*Local, *Shared), 2);
+        QCOMPARE(Local->QueuedCount(), 0);
+        const std::optional<TRegisterEvent> Read = Shared->Event(Garbled.Uuid);
+        QVERIFY(Read);
+        QCOMPARE(Read->Message, QStringLiteral("Wrong answer \"p.v 1") + QChar(QChar::ReplacementCharacter)
+                                    + QStringLiteral("2\""));
+        QCOMPARE(Shared->Snapshot(Garbled.Uuid, TSnapshotRole::AsFound),
+                 QStringLiteral("Gradient = 1") + QChar(QChar::ReplacementCharacter) + QStringLiteral("\r\n"));
+        QVERIFY(Shared->Event(Good.Uuid));
+    }
+
     void passwordFromPgpass()
     {
         const QString PasswordFile = Path(QStringLiteral("pgpass"));
