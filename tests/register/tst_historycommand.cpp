@@ -66,6 +66,8 @@ private Q_SLOTS:
                                       << QStringList{u"TT-104 upload failed"_s, u"PT-7 upload ok"_s};
         QTest::newRow("device since a time") << QStringList{u"TT-104"_s, u"--since"_s, u"2026-04-02T10:00:00Z"_s}
                                              << QStringList{u"TT-104 upload failed"_s, u"TT-104 download ok"_s};
+        QTest::newRow("since a second after an event") << QStringList{u"--since"_s, u"2026-04-02T10:00:01Z"_s}
+                                                       << QStringList{u"TT-104 upload failed"_s, u"PT-7 upload ok"_s};
         QTest::newRow("no such device") << QStringList{u"XX-1"_s} << QStringList{};
     }
     void lists()
@@ -114,6 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::newRow("bad date") << QStringList{u"--since"_s, u"yesterday"_s} << 2 << u"'yesterday' is not a date"_s;
+        QTest::newRow("hour 25") << QStringList{u"--since"_s, u"2026-04-02T25:00:00"_s} << 2
+                                 << u"'2026-04-02T25:00:00' is not a date"_s;
+        QTest::newRow("99:99:99") << QStringList{u"--since"_s, u"2026-04-02T99:99:99"_s} << 2
+                                  << u"'2026-04-02T99:99:99' is not a date"_s;
+        QTest::newRow("date with trailing text") << QStringList{u"--since"_s, u"2026-04-02x"_s} << 2
+                                                 << u"'2026-04-02x' is not a date"_s;
         QTest::newRow("missing value") << QStringList{u"--export"_s} << 2 << u"--export needs a value"_s;
         QTest::newRow("unknown option") << QStringList{u"--all"_s} << 2 << u"unknown option '--all'"_s;
         QTest::newRow("two tags") << QStringList{u"TT-1"_s, u"TT-2"_s} << 2 << u"only one tag"_s;

@@ -20,9 +20,10 @@ struct THistoryArguments {
 // "2026-04-01" (from local midnight) or an ISO 8601 time.
 QDateTime ParseSince(const QString &AText)
 {
-    const QDate Date = QDate::fromString(AText, Qt::ISODate);
-    if (Date.isValid())
-        return Date.startOfDay();
+    // A date alone is exactly ten characters: QDate also takes the date at
+    // the start of a longer text and would drop its time.
+    if (AText.size() == 10)
+        return QDate::fromString(AText, Qt::ISODate).startOfDay();
     return QDateTime::fromString(AText, Qt::ISODateWithMs);
 }
 
