@@ -4,10 +4,15 @@
 
 QString CsvField(const QString &AText)
 {
+    static const QRegularExpression FormulaStart(QStringLiteral("^[=+\\-@\t\r]"));
+    static const QRegularExpression Number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     static const QRegularExpression NeedsQuotes(QStringLiteral("[,\"\r\n]"));
-    if (!AText.contains(NeedsQuotes))
-        return AText;
-    return QLatin1Char('"') + QString(AText).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    QString text = AText;
+    if (text.contains(FormulaStart) && !text.contains(Number))
+        text.prepend(QLatin1Char('\''));
+    if (!text.contains(NeedsQuotes))
+        return text;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QString CsvLine(const QStringList &AFields)

@@ -56,3 +56,16 @@ QString PlainCaption(const QString &ACaption)
     caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return caption;
 }
+
+QString VisibleControls(const QString &AText)
+{
+    QString result;
+    result.reserve(AText.size());
+    for (const QChar c : AText) {
+        if (c.category() == QChar::Other_Control)
+            result += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            result += c;
+    }
+    return result;
+}

@@ -17,5 +17,10 @@ QString TrimBlanks(const QString &AText);
 // would take seconds to lay out).
 QString QuotedValue(const QString &AValue);
 
+// AText fit for a terminal: control characters (escape sequences, line
+// breaks, the C1 range) written as "<1B>", so that a name from a file can
+// neither drive the terminal nor fake a line of a table.
+QString VisibleControls(const QString &AText);
+
 // A catalogue caption without its accelerator mark ("&Low Limit").
 QString PlainCaption(const QString &ACaption);

@@ -4,6 +4,7 @@
 #include "register/RegisterHistory.h"
 #include "register/RegisterLocation.h"
 #include "l10n/Resources.h"
+#include "model/TextTools.h"
 
 #include <QSaveFile>
 
@@ -75,8 +76,9 @@ QString Table(const QList<TRegisterEvent> &AnEvents)
                              QStringLiteral("result"), QStringLiteral("technician")}};
     bool anyPending = false;
     for (const TRegisterEvent &event : AnEvents) {
-        rows.append({event.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), event.Tag,
-                     event.Kind, event.Result, event.Technician + (event.Pending ? QStringLiteral(" *") : QString())});
+        rows.append({event.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     VisibleControls(event.Tag), VisibleControls(event.Kind), VisibleControls(event.Result),
+                     VisibleControls(event.Technician) + (event.Pending ? QStringLiteral(" *") : QString())});
         anyPending = anyPending || event.Pending;
     }
     QList<qsizetype> widths(rows.first().size(), 0);
