@@ -29,7 +29,7 @@ struct TFixture : TShellFixture {
 
     TFixture()
     {
-        RegisterCommunicationLog(*Form);
+        RegisterCommunicationLog(Form->Context());
         Line.OnWrite = [this](const QByteArray &ABytes) {
             if (!Silent)
                 Line.Feed(Device.Answer(ABytes.chopped(2)) + "\r\n");
