@@ -18,13 +18,13 @@
 void RegisterWorkingWindows(TMainForm &AMainForm)
 {
     AMainForm.SetChildFormFactory(cfConfiguration,
-                                  [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
+                                  [](TShellContext &AContext) { return new TConfigurationForm(AContext); });
     AMainForm.SetChildFormFactory(cfOutputCalibration,
-                                  [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
-    AMainForm.SetChildFormFactory(cfOptions, [](const TShellContext &AContext) { return new TOptionsForm(AContext); });
-    AMainForm.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
-    RegisterFindTransmitter(AMainForm);
-    RegisterCompareWindow(AMainForm);
+                                  [](TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
+    AMainForm.SetChildFormFactory(cfOptions, [](TShellContext &AContext) { return new TOptionsForm(AContext); });
+    AMainForm.SetChildFormFactory(cfMonitor, [](TShellContext &AContext) { return new TMonitorForm(AContext); });
+    RegisterFindTransmitter(AMainForm.Context());
+    RegisterCompareWindow(AMainForm.Context());
 
     // The help: its documents follow the language, its server runs from now
     // to the end of the main window, the window (with the embedded browser)
@@ -39,8 +39,7 @@ void RegisterWorkingWindows(TMainForm &AMainForm)
         // The program goes on without its own pages; the web site remains.
         Dialogs().ShowError(Error.Message());
     }
-    // The help window still reaches the main window through the global.
-    AMainForm.SetChildFormFactory(cfHelp, [](const TShellContext &) { return LoadHelpForm(); });
+    AMainForm.SetChildFormFactory(cfHelp, [](TShellContext &AContext) { return LoadHelpForm(AContext); });
     AMainForm.SetVersionCheckerFactory([](TMainForm &AForm) -> QObject * {
         // The main window deletes the checker before it goes.
         return StartVersionCheck(QStringLiteral(VELMOR_VERSION), QUrl(QStringLiteral(VELMOR_WEBSITE "admin/velmor.xml")),

@@ -83,10 +83,10 @@ int main(int argc, char *argv[])
         TApplication::setWindowIcon(ApplicationIcon());
         TMainForm Form;
         RegisterWorkingWindows(Form);
-        RegisterDeviceRegister(Form);
-        RegisterLoopCheck(Form);
-        RegisterProgramSettings(Form);
-        RegisterCommunicationLog(Form);
+        RegisterDeviceRegister(Form.Context());
+        RegisterLoopCheck(Form.Context());
+        RegisterProgramSettings(Form.Context());
+        RegisterCommunicationLog(Form.Context());
         if (!Parser.positionalArguments().isEmpty())
             Form.SetStartFile(QFileInfo(Parser.positionalArguments().constFirst()).absoluteFilePath());
         // Maximized. The normal state, to which the user may restore it,

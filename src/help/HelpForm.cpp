@@ -3,7 +3,7 @@
 #include "shell/icons/ActionIcons.h"
 #include "model/Configuration.h"
 #include "help/HelpAddress.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "model/Parameters.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
@@ -39,23 +39,18 @@ std::optional<int> WholeNumber(const TStringParameter *AParameter)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QString HeaderAddress()
-{
-    return MainForm ? MainForm->HelpWebsiteAddressHeader() : QString();
-}
-
 // The browser's own texts (its error pages) are in the language it starts
 // in, for the rest of the run: the program's language when the help is
 // first opened. Set before the first browser view exists.
-void ChooseBrowserLanguage()
+void ChooseBrowserLanguage(const TConfiguration &AConfiguration)
 {
     static bool chosen = false;
     if (chosen)
         return;
     chosen = true;
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--lang=") && Configuration->Language->IsSetValue()
-        && Configuration->Language->Value() == LanguageID[1])
+    if (!flags.contains("--lang=") && AConfiguration.Language->IsSetValue()
+        && AConfiguration.Language->Value() == LanguageID[1])
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --lang=bg");
 }
 
@@ -68,7 +63,9 @@ QAction *NewAction(QObject *AParent, const char *AName, int APicture)
 
 } // namespace
 
-THelpForm::THelpForm() : TChildForm(cfHelp, Configuration->HelpFormLeft, Configuration->HelpFormTop)
+THelpForm::THelpForm(TShellContext &AContext)
+    : TChildForm(AContext, cfHelp, AContext.WorkConfiguration().HelpFormLeft, AContext.WorkConfiguration().HelpFormTop),
+      FConfiguration(AContext.WorkConfiguration())
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowIcon(ActionIcon(9));
@@ -102,23 +99,20 @@ void THelpForm::CreateControls()
     GoBackAction->setEnabled(false);
     GoForwardAction->setEnabled(false);
 
-    if (MainForm)
-        ToolBar->addAction(MainForm->Command(ciHelpFormUpdate));
+    ToolBar->addAction(Context().Command(ciHelpFormUpdate));
     ToolBar->addSeparator();
     ToolBar->addActions({GoBackAction, GoForwardAction, GoHomeAction, HelpAction});
     ToolBar->addSeparator();
     ToolBar->addAction(DefBrowserAction);
     ToolBar->addSeparator();
-    if (MainForm)
-        ToolBar->addAction(MainForm->Command(ciSaveToFile));
+    ToolBar->addAction(Context().Command(ciSaveToFile));
     ToolBar->addSeparator();
     ToolBar->addAction(MaximizeAction);
     ToolBar->addSeparator();
-    if (MainForm)
-        ToolBar->addAction(MainForm->Command(ciFormExit));
+    ToolBar->addAction(Context().Command(ciFormExit));
     layout->addWidget(ToolBar);
 
-    ChooseBrowserLanguage();
+    ChooseBrowserLanguage(FConfiguration);
     WebBrowser = new QWebEngineView(content);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     CreateFindBar();
@@ -131,8 +125,7 @@ void THelpForm::CreateControls()
     connect(GoHomeAction, &QAction::triggered, this,
             [this] { WebBrowser->setUrl(QUrl(QStringLiteral(VELMOR_WEBSITE))); });
     connect(HelpAction, &QAction::triggered, this, [this] {
-        if (MainForm)
-            WebBrowser->setUrl(QUrl(MainForm->HelpWebsiteAddress()));
+        WebBrowser->setUrl(QUrl(Context().HelpWebsiteAddress()));
     });
     connect(DefBrowserAction, &QAction::triggered, this, &THelpForm::DefBrowserToolButtonClick);
     connect(MaximizeAction, &QAction::triggered, this, &THelpForm::MaximizeToolButtonClick);
@@ -155,19 +148,19 @@ void THelpForm::CreateControls()
 
 void THelpForm::UpdateForm()
 {
-    const std::optional<int> left = WholeNumber(Configuration->HelpFormLeft);
-    const std::optional<int> top = WholeNumber(Configuration->HelpFormTop);
-    const std::optional<int> width = WholeNumber(Configuration->HelpFormWidth);
-    const std::optional<int> height = WholeNumber(Configuration->HelpFormHeight);
+    const std::optional<int> left = WholeNumber(FConfiguration.HelpFormLeft);
+    const std::optional<int> top = WholeNumber(FConfiguration.HelpFormTop);
+    const std::optional<int> width = WholeNumber(FConfiguration.HelpFormWidth);
+    const std::optional<int> height = WholeNumber(FConfiguration.HelpFormHeight);
     if (left && top && width && height)
         setGeometry(*left, *top, *width, *height);
 }
 
 void THelpForm::UpdateContent()
 {
-    const TStringParameter *location = Configuration->HelpFormWebBrowserLocation;
-    const QString address = location->IsSetValue() ? RestoredHelpAddress(location->Value(), HeaderAddress())
-                                                   : (MainForm ? MainForm->HelpWebsiteAddress() : QString());
+    const TStringParameter *location = FConfiguration.HelpFormWebBrowserLocation;
+    const QString address = location->IsSetValue() ? RestoredHelpAddress(location->Value(), Context().HelpWebsiteAddressHeader())
+                                                   : Context().HelpWebsiteAddress();
     FMustRefresh = true;
     WebBrowser->setUrl(QUrl(address));
 }
@@ -196,7 +189,7 @@ void THelpForm::UpdateResources()
     FindEdit->setAccessibleName(HelpForm_FindAction_Hint);
     FindResult->clear();
     // Web sites that speak both languages answer in the program's.
-    const bool bulgarian = Configuration->Language->IsSetValue() && Configuration->Language->Value() == LanguageID[1];
+    const bool bulgarian = FConfiguration.Language->IsSetValue() && FConfiguration.Language->Value() == LanguageID[1];
     WebBrowser->page()->profile()->setHttpAcceptLanguage(bulgarian ? QStringLiteral("bg, en;q=0.5") : QStringLiteral("en"));
     UpdateContent();
 }
@@ -205,15 +198,15 @@ void THelpForm::Grab()
 {
     RememberNormalGeometry();
     if (FNormalGeometry.isValid()) {
-        Configuration->HelpFormLeft->SetValue(QString::number(FNormalGeometry.x()));
-        Configuration->HelpFormTop->SetValue(QString::number(FNormalGeometry.y()));
-        Configuration->HelpFormWidth->SetValue(QString::number(FNormalGeometry.width()));
-        Configuration->HelpFormHeight->SetValue(QString::number(FNormalGeometry.height()));
+        FConfiguration.HelpFormLeft->SetValue(QString::number(FNormalGeometry.x()));
+        FConfiguration.HelpFormTop->SetValue(QString::number(FNormalGeometry.y()));
+        FConfiguration.HelpFormWidth->SetValue(QString::number(FNormalGeometry.width()));
+        FConfiguration.HelpFormHeight->SetValue(QString::number(FNormalGeometry.height()));
     }
     const QUrl url = WebBrowser->url();
     if (!url.isEmpty())
-        Configuration->HelpFormWebBrowserLocation->SetValue(
-            HelpAddressToLocation(url.toString(), HeaderAddress()));
+        FConfiguration.HelpFormWebBrowserLocation->SetValue(
+            HelpAddressToLocation(url.toString(), Context().HelpWebsiteAddressHeader()));
 }
 
 void THelpForm::CreateFindBar()
@@ -290,8 +283,8 @@ void THelpForm::ShowContextMenu(const QPoint &APosition)
 void THelpForm::DefBrowserToolButtonClick()
 {
     const QUrl url = WebBrowser->url();
-    if (!Dialogs().OpenUrl(url))
-        Dialogs().ShowError(FormatText(HelpForm_NoBrowserStr, {url.toString()}));
+    if (!Context().Dialogs().OpenUrl(url))
+        Context().Dialogs().ShowError(FormatText(HelpForm_NoBrowserStr, {url.toString()}));
 }
 
 void THelpForm::UpdateHistoryButtons()
@@ -376,7 +369,7 @@ void THelpForm::WebBrowserDocumentComplete(bool AnOk)
     WebBrowser->reload();
 }
 
-TChildForm *CreateHelpForm()
+TChildForm *CreateHelpForm(TShellContext &AContext)
 {
-    return new THelpForm;
+    return new THelpForm(AContext);
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QToolBar;
 class QWebEngineView;
+class TConfiguration;
 
 // The help window: the built-in help pages (or the web site) in an embedded
 // browser under a small navigation tool bar. Its place, size and the page it
@@ -17,7 +18,7 @@ class QWebEngineView;
 class THelpForm : public TChildForm {
     Q_OBJECT
 public:
-    THelpForm();
+    explicit THelpForm(TShellContext &AContext);
     ~THelpForm() override;
 
     // Places and sizes the window when all four options hold whole numbers.
@@ -60,10 +61,11 @@ private:
     // Set when the window navigates on its own account: the first completed
     // document is then loaded once more, so that a page the browser kept from
     // before a language switch is fetched again.
+    TConfiguration &FConfiguration;
     bool FMustRefresh = false;
     QString FTitle;
     QRect FNormalGeometry;
 };
 
 // Creates the help window; the help window factory of the main window.
-extern "C" TChildForm *CreateHelpForm();
+extern "C" TChildForm *CreateHelpForm(TShellContext &AContext);

@@ -17,7 +17,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-using TCreateHelpForm = TChildForm *(*)();
+using TCreateHelpForm = TChildForm *(*)(TShellContext &AContext);
 
 TCreateHelpForm ModuleFactory()
 {
@@ -67,10 +67,10 @@ bool HelpBrowserRefusesToStart(unsigned AEffectiveUserId, const QProcessEnvironm
     return !Flags.contains(QStringLiteral("--no-sandbox"));
 }
 
-TChildForm *LoadHelpForm()
+TChildForm *LoadHelpForm(TShellContext &AContext)
 {
     if (HelpBrowserRefusesToStart(geteuid(), QProcessEnvironment::systemEnvironment()))
         throw Exception(HelpForm_AdministratorStr);
     ShareGraphicsContexts();
-    return ModuleFactory()();
+    return ModuleFactory()(AContext);
 }

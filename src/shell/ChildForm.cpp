@@ -1,6 +1,6 @@
 #include "shell/ChildForm.h"
 
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "model/Parameters.h"
 
 #include <QCloseEvent>
@@ -14,8 +14,9 @@ std::optional<int> PixelOption(const TStringParameter *AParameter)
     return Ok ? std::optional<int>(Value) : std::nullopt;
 }
 
-TChildForm::TChildForm(TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop)
-    : FKind(AKind), FLeft(ALeft), FTop(ATop)
+TChildForm::TChildForm(TShellContext &AContext, TChildFormKind AKind, TStringParameter *ALeft,
+                       TStringParameter *ATop)
+    : FContext(AContext), FKind(AKind), FLeft(ALeft), FTop(ATop)
 {
     // Closing frees the window; it exists only while open.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -23,8 +24,8 @@ TChildForm::TChildForm(TChildFormKind AKind, TStringParameter *ALeft, TStringPar
 
 TChildForm::~TChildForm()
 {
-    if (FRegistered && MainForm)
-        MainForm->ChildFormDestroy(this);
+    if (FRegistered)
+        FContext.ChildFormDestroy(this);
 }
 
 void TChildForm::UpdateForm()
@@ -47,16 +48,14 @@ void TChildForm::Created()
 {
     UpdateForm();
     UpdateResources();
-    if (MainForm) {
-        MainForm->ChildFormCreate(this);
-        FRegistered = true;
-    }
+    FContext.ChildFormCreate(this);
+    FRegistered = true;
 }
 
 void TChildForm::closeEvent(QCloseEvent *AnEvent)
 {
     // The window's state goes into the configuration before it is freed.
-    if (FRegistered && MainForm)
-        MainForm->GrabChildForm(this);
+    if (FRegistered)
+        FContext.GrabChildForm(this);
     QMdiSubWindow::closeEvent(AnEvent);
 }

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <optional>
 
+class TShellContext;
 class TStringParameter;
 
 // A position or size option as a whole number of pixels; none when it has no
@@ -16,14 +17,14 @@ inline constexpr int ChildFormKindCount = 5;
 
 // A working window inside the main window. Each kind exists at most once, is
 // created on demand and freed when closed. The protocol towards the main
-// window:
+// window, which the window reaches through its context:
 //   creation    - the derived constructor builds its controls and ends with
-//                 Created(): UpdateForm, UpdateResources, then the main
-//                 window's create callback;
-//   close       - the main window's grab callback copies the window into the
+//                 Created(): UpdateForm, UpdateResources, then the context's
+//                 create callback;
+//   close       - the context's grab callback copies the window into the
 //                 configuration, then the window deletes itself;
 //   destruction - the derived destructor cleans up, then this base calls the
-//                 main window's destroy callback.
+//                 context's destroy callback.
 // Whether a window is open and where it stands are options of the
 // configuration (its Open, Left and Top parameters).
 class TChildForm : public QMdiSubWindow {
@@ -45,15 +46,17 @@ public:
     virtual void Grab();
 
 protected:
-    TChildForm(TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop);
+    TChildForm(TShellContext &AContext, TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop);
     // The last step of the derived constructor.
     void Created();
     void closeEvent(QCloseEvent *AnEvent) override;
 
     TStringParameter *LeftOption() const { return FLeft; }
     TStringParameter *TopOption() const { return FTop; }
+    TShellContext &Context() const { return FContext; }
 
 private:
+    TShellContext &FContext;
     TChildFormKind FKind;
     TStringParameter *FLeft;
     TStringParameter *FTop;

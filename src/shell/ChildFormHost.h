@@ -17,14 +17,14 @@ inline constexpr TChildFormKind ChildFormOrder[] = {cfConfiguration, cfOutputCal
 
 // Creates one working window; the application registers one per kind, so
 // that the shell opens the windows without depending on them.
-using TChildFormFactory = std::function<TChildForm *(const TShellContext &AContext)>;
+using TChildFormFactory = std::function<TChildForm *(TShellContext &AContext)>;
 
 // The working windows inside the main window's MDI area: at most one per
 // kind, created on demand by the kind's factory, registered by the window
 // itself once built and unregistered when destroyed.
 class TChildFormHost {
 public:
-    TChildFormHost(QMdiArea *AnArea, const TShellContext &AContext) : FArea(AnArea), FContext(AContext) {}
+    TChildFormHost(QMdiArea *AnArea, TShellContext &AContext) : FArea(AnArea), FContext(AContext) {}
 
     void SetFactory(TChildFormKind AKind, TChildFormFactory AFactory);
     // The open window of that kind; none when closed.
@@ -46,7 +46,7 @@ public:
 
 private:
     QMdiArea *FArea;
-    const TShellContext &FContext;
+    TShellContext &FContext;
     std::array<TChildForm *, ChildFormKindCount> FForms{};
     std::array<TChildFormFactory, ChildFormKindCount> FFactories;
 };

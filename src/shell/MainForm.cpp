@@ -46,6 +46,8 @@ TMainForm::TMainForm() : d(new TPrivate(this))
     setCentralWidget(d->MdiArea);
     resize(715, 269 + 120);
 
+    // Windows follow the port's lock through their context.
+    connect(this, &TMainForm::ComPortLockChanged, &d->Context, &TShellContext::ComPortLockChanged);
     d->ConnectCommands();
     d->CreateMenus();
     d->CreateToolBar();
@@ -310,7 +312,7 @@ QList<QAction *> TMainForm::Actions(const QString &ACategory) const
     return d->Commands.Actions(ACategory);
 }
 
-const TShellContext &TMainForm::Context() const
+TShellContext &TMainForm::Context() const
 {
     return d->Context;
 }
@@ -422,7 +424,7 @@ void TMainForm::UpdateResources()
     UpdateContent();
     for (TChildForm *Form : d->ChildForms.OpenForms())
         Form->UpdateResources();
-    emit ResourcesUpdated();
+    emit d->Context.LanguageChanged();
 }
 
 void TMainForm::UpdateLanguage()

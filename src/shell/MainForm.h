@@ -3,6 +3,7 @@
 #include "shell/ChildForm.h"
 #include "shell/ChildFormHost.h"
 #include "shell/Commands.h"
+#include "shell/ShellContext.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -14,11 +15,7 @@ class QTimer;
 class TSerialLine;
 class TBatchCommunicationProcess;
 
-// Why the unsaved-changes guard is asked.
-enum TCheckModifiedState { cmsFileChange, cmsLoadFromTransmitter, cmsExit };
-
 class TMainForm;
-class TShellContext;
 
 // Starts a background version check; the returned object belongs to the main
 // window, which deletes it to abandon the check. The checker reports a newer
@@ -28,10 +25,10 @@ using TVersionCheckerFactory = std::function<QObject *(TMainForm &AMainForm)>;
 // The main window: the multi-document frame with the shared command list,
 // menus, tool bar and status bar, owner of the working windows.
 //
-// This header is the contract the working windows build on: the commands by
-// id, the child-window callbacks, and the services below. (The main window's
-// own workings are private to it, and its parts are units of their own:
-// Commands, WindowArrangement, Startup, PortMenu, ProfilesMenu, ChildFormHost.)
+// The windows reach it only through its TShellContext (Context()), which
+// forwards to the operations below. (The main window's own workings are
+// private to it, and its parts are units of their own: Commands,
+// WindowArrangement, Startup, PortMenu, ProfilesMenu, ChildFormHost.)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -62,8 +59,8 @@ public:
     // The commands of one category ("File", "Communication", ...), in the
     // order of the command list.
     QList<QAction *> Actions(const QString &ACategory) const;
-    // What the window factories hand to the working windows.
-    const TShellContext &Context() const;
+    // What the main window hands to every window it hosts.
+    TShellContext &Context() const;
 
     QMdiArea *MdiArea() const;
 
@@ -140,9 +137,6 @@ public:
 
 signals:
     void ComPortLockChanged(bool ALocked);
-    // The selected language's texts are applied (windows outside the work
-    // file follow with theirs).
-    void ResourcesUpdated();
 
 protected:
     // The one-time start-up work runs at the first show unless the

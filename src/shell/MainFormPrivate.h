@@ -18,9 +18,53 @@ class QToolBar;
 class TStatusPanel;
 class TStringParameter;
 
+// The main window as its windows see it: each call forwards to the main
+// window or to the part of it that serves it.
+class TMainFormContext final : public TShellContext {
+public:
+    TMainFormContext(TMainForm &AMainForm, const TCommands &ACommands) : FMainForm(AMainForm), FCommands(ACommands) {}
+
+    TConfiguration &WorkConfiguration() const override;
+    TTransmitterOperations &Operations() const override;
+    bool RunOwnChain(std::initializer_list<TTransmitterCommand> ACommands) override;
+    QAction *Command(TCommandId AnId) const override { return FCommands.Action(AnId); }
+    TShellDialogs &Dialogs() const override;
+    TSerialPortList &Ports() const override;
+    QWidget *Window() const override { return &FMainForm; }
+    void SetStatusText(const QString &AText) override { FMainForm.SetStatusText(AText); }
+    void ShowHelp(const QString &AHelpLocation) override { FMainForm.ShowHelp(AHelpLocation); }
+    QString HelpWebsiteAddressHeader() const override { return FMainForm.HelpWebsiteAddressHeader(); }
+    QString HelpWebsiteAddress() const override { return FMainForm.HelpWebsiteAddress(); }
+    bool CheckModified(TCheckModifiedState AState) override { return FMainForm.CheckModified(AState); }
+    bool ComPortLocked() const override { return FMainForm.ComPortLocked(); }
+    void UsePort(const QString &APortName, int ABaudRate) override { FMainForm.UsePort(APortName, ABaudRate); }
+    void SetOutputManual(bool AManual) override { FMainForm.SetOutputManual(AManual); }
+    void UpdateAllContent() override { FMainForm.UpdateAllContent(); }
+    void UpdateLanguage() override { FMainForm.UpdateLanguage(); }
+    void AddWindowsMenuAction(QAction *AnAction) override { FMainForm.AddWindowsMenuAction(AnAction); }
+    void AddManualModeAction(QAction *AnAction) override { FMainForm.AddManualModeAction(AnAction); }
+    void ChildFormCreate(TChildForm *AForm) override { FMainForm.ChildFormCreate(AForm); }
+    void ChildFormDestroy(TChildForm *AForm) override { FMainForm.ChildFormDestroy(AForm); }
+    void GrabChildForm(TChildForm *AForm) override { FMainForm.GrabChildForm(AForm); }
+    void GrabConfiguration() override;
+    void OptionsFormChange() override { FMainForm.OptionsFormChange(); }
+    void OptionsFormLanguageChange() override { FMainForm.OptionsFormLanguageChange(); }
+    void OutputCalibrationSetValueChanged() override { FMainForm.OutputCalibrationSetValueChanged(); }
+    void OutputCalibrationMinEditChange() override { FMainForm.OutputCalibrationMinEditChange(); }
+    void OutputCalibrationMaxEditChange() override { FMainForm.OutputCalibrationMaxEditChange(); }
+    void OutputCalibrationFormCalibrationState(bool AValue) override
+    {
+        FMainForm.OutputCalibrationFormCalibrationState(AValue);
+    }
+
+private:
+    TMainForm &FMainForm;
+    const TCommands &FCommands;
+};
+
 struct TMainForm::TPrivate {
     explicit TPrivate(TMainForm *AMainForm)
-        : q(AMainForm), MdiArea(new QMdiArea(AMainForm)), Commands(AMainForm), Context(Commands),
+        : q(AMainForm), MdiArea(new QMdiArea(AMainForm)), Commands(AMainForm), Context(*AMainForm, Commands),
           ChildForms(MdiArea, Context)
     {
     }
@@ -28,7 +72,7 @@ struct TMainForm::TPrivate {
     TMainForm *q;
     QMdiArea *MdiArea;
     TCommands Commands;
-    TShellContext Context;
+    TMainFormContext Context;
     TChildFormHost ChildForms;
     QMenu *FileMenu = nullptr;
     QMenu *ConfigurationMenu = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/BatchCommunicationProcess.h"
 #include "model/Configuration.h"
 #include "shell/MainFormPrivate.h"
+#include "serial/SerialPortList.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
 #include "model/TextTools.h"

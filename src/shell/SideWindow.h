@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/Commands.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -15,15 +15,15 @@
 // closes, F1 opening its help page as in the working windows; then shown,
 // raised and activated. True when the window was made now.
 template <typename TForm, typename TMake>
-bool ShowSideWindow(TMainForm &AMainForm, QPointer<TForm> &AForm, TMake AMake, const QString &AHelpPage)
+bool ShowSideWindow(TShellContext &AContext, QPointer<TForm> &AForm, TMake AMake, const QString &AHelpPage)
 {
     const bool Made = !AForm;
     if (Made) {
         AForm = AMake();
         AForm->setAttribute(Qt::WA_DeleteOnClose);
         auto *Help = new QShortcut(QKeySequence::HelpContents, AForm);
-        QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                         [&AMainForm, AHelpPage] { AMainForm.ShowHelp(AHelpPage); });
+        QObject::connect(Help, &QShortcut::activated, &AContext,
+                         [&AContext, AHelpPage] { AContext.ShowHelp(AHelpPage); });
     }
     AForm->show();
     AForm->raise();
@@ -35,7 +35,7 @@ bool ShowSideWindow(TMainForm &AMainForm, QPointer<TForm> &AForm, TMake AMake, c
 // window's texts while it is open, follow the program's language (ACaption and
 // AHint are catalogue texts, which change with it).
 template <typename TForm>
-void FollowLanguage(TMainForm &AMainForm, QAction *AnAction, std::shared_ptr<QPointer<TForm>> AForm,
+void FollowLanguage(TShellContext &AContext, QAction *AnAction, std::shared_ptr<QPointer<TForm>> AForm,
                     const QString &ACaption, const QString &AHint)
 {
     const auto Update = [AnAction, AForm, &ACaption, &AHint] {
@@ -44,6 +44,6 @@ void FollowLanguage(TMainForm &AMainForm, QAction *AnAction, std::shared_ptr<QPo
         if (*AForm)
             (*AForm)->UpdateResources();
     };
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, AnAction, Update);
+    QObject::connect(&AContext, &TShellContext::LanguageChanged, AnAction, Update);
     Update();
 }

@@ -6,7 +6,6 @@
 #include "model/Configuration.h"
 #include "widgets/DigitalEdit.h"
 #include "windows/FormRules.h"
-#include "shell/MainForm.h"
 #include "shell/ShellContext.h"
 #include "l10n/Resources.h"
 #include "widgets/ToolWindow.h"
@@ -87,9 +86,10 @@ void FillList(QComboBox *ACombo, const TSymbolicParameter *AParameter)
 
 } // namespace
 
-TConfigurationForm::TConfigurationForm(const TShellContext &AContext)
-    : TChildForm(cfConfiguration, Configuration->ConfigurationFormLeft, Configuration->ConfigurationFormTop),
-      FContext(AContext)
+TConfigurationForm::TConfigurationForm(TShellContext &AContext)
+    : TChildForm(AContext, cfConfiguration, AContext.WorkConfiguration().ConfigurationFormLeft,
+                 AContext.WorkConfiguration().ConfigurationFormTop),
+      FConfiguration(AContext.WorkConfiguration())
 {
     setObjectName(QStringLiteral("ConfigurationForm"));
     setWindowIcon(ActionIcon(6));
@@ -110,9 +110,9 @@ void TConfigurationForm::CreateControls()
 {
     FContent = NewFormContent("ConfigurationFormContent", FormStyle);
     ToolBar = NewToolBar(FContent);
-    AddActions(ToolBar, {FContext.Command(ciConfigurationFormUpdate), nullptr, FContext.Command(ciLoadFromTransmitter),
-                         FContext.Command(ciSaveToTransmitter), FContext.Command(ciCompareWithTransmitter), nullptr, FContext.Command(ciSaveToFile), nullptr,
-                         FContext.Command(ciHelpConfiguration), nullptr, FContext.Command(ciFormExit)});
+    AddActions(ToolBar, {Context().Command(ciConfigurationFormUpdate), nullptr, Context().Command(ciLoadFromTransmitter),
+                         Context().Command(ciSaveToTransmitter), Context().Command(ciCompareWithTransmitter), nullptr, Context().Command(ciSaveToFile), nullptr,
+                         Context().Command(ciHelpConfiguration), nullptr, Context().Command(ciFormExit)});
 
     AnalogOutputConfigurationGroupBox = NewGroup("AnalogOutputConfigurationGroupBox", FContent);
     AnalogOutputConfigurationComboBox = NewList("AnalogOutputConfigurationComboBox", AnalogOutputConfigurationGroupBox);
@@ -228,7 +228,7 @@ void TConfigurationForm::CreateControls()
 const TAnalogSignal &TConfigurationForm::SelectedInput() const
 {
     const int Index = AnalogInputConfigurationComboBox->currentIndex();
-    return *AnalogInputs.at(Index < 0 ? Configuration->AnalogInputConfiguration->Index() : Index);
+    return *AnalogInputs.at(Index < 0 ? FConfiguration.AnalogInputConfiguration->Index() : Index);
 }
 
 void TConfigurationForm::UpdateResources()
@@ -292,20 +292,20 @@ void TConfigurationForm::UpdateResources()
         SetHint(Entry.Label->buddy(), Entry.Hint);
     }
 
-    FillList(AnalogOutputConfigurationComboBox, Configuration->AnalogOutputConfiguration);
-    FillList(AnalogInputConfigurationComboBox, Configuration->AnalogInputConfiguration);
+    FillList(AnalogOutputConfigurationComboBox, FConfiguration.AnalogOutputConfiguration);
+    FillList(AnalogInputConfigurationComboBox, FConfiguration.AnalogInputConfiguration);
     FUpdateMeasureUnitState = true;
-    FillList(MeasureUnitComboBox, Configuration->AnalogInputMeasureUnit);
+    FillList(MeasureUnitComboBox, FConfiguration.AnalogInputMeasureUnit);
     FUpdateMeasureUnitState = false;
-    FillList(PointPositionComboBox, Configuration->PointPosition);
-    FillList(OutputOnErrorComboBox, Configuration->OutputOnError);
+    FillList(PointPositionComboBox, FConfiguration.PointPosition);
+    FillList(OutputOnErrorComboBox, FConfiguration.OutputOnError);
 
     UpdateContent();
 }
 
 void TConfigurationForm::UpdateLayout()
 {
-    AnalogOutputConfigurationGroupBox->setVisible(Configuration->AnalogOutputSelectionEnabled->IsSetYes());
+    AnalogOutputConfigurationGroupBox->setVisible(FConfiguration.AnalogOutputSelectionEnabled->IsSetYes());
     // The six groups under the input group stand in two equal columns, their
     // labels and edits aligned, whatever the language's texts.
     const QList<QGroupBox *> Groups = {RangeGroupBox,  OutputGroupBox,      LowPassFilterGroupBox,
@@ -341,26 +341,26 @@ void TConfigurationForm::UpdateLayout()
 void TConfigurationForm::UpdateContent()
 {
     UpdateLayout();
-    SelectText(AnalogOutputConfigurationComboBox, Configuration->AnalogOutputConfiguration->SymbolicValueName());
-    AnalogInputConfigurationComboBox->setEnabled(Configuration->AnalogInputSelectionEnabled->IsSetYes());
-    AnalogInputConfigurationComboBox->setCurrentIndex(Configuration->AnalogInputConfiguration->Index());
+    SelectText(AnalogOutputConfigurationComboBox, FConfiguration.AnalogOutputConfiguration->SymbolicValueName());
+    AnalogInputConfigurationComboBox->setEnabled(FConfiguration.AnalogInputSelectionEnabled->IsSetYes());
+    AnalogInputConfigurationComboBox->setCurrentIndex(FConfiguration.AnalogInputConfiguration->Index());
 
-    FLinearInputMeasureUnit = Configuration->LinearInputMeasureUnit->Value();
-    FMeasureUnit = Configuration->AnalogInputMeasureUnit->SymbolicValueName();
+    FLinearInputMeasureUnit = FConfiguration.LinearInputMeasureUnit->Value();
+    FMeasureUnit = FConfiguration.AnalogInputMeasureUnit->SymbolicValueName();
     UpdateMeasureUnitCombo();
 
-    SelectText(PointPositionComboBox, Configuration->PointPosition->SymbolicValueName());
-    FInputLowEq = Configuration->InputLowEq->Value();
-    FInputHighEq = Configuration->InputHighEq->Value();
+    SelectText(PointPositionComboBox, FConfiguration.PointPosition->SymbolicValueName());
+    FInputLowEq = FConfiguration.InputLowEq->Value();
+    FInputHighEq = FConfiguration.InputHighEq->Value();
     UpdateRangeEdits();
 
-    InputCorrectionEdit->setText(Configuration->InputCorrection->Value());
-    GradientEdit->setText(Configuration->Gradient->Value());
-    FilterDepthEdit->setText(Configuration->FilterDepth->Value());
-    FilterBandEdit->setText(Configuration->FilterBand->Value());
-    OutputLowEqEdit->setText(Configuration->OutputLowEq->Value());
-    OutputHighEqEdit->setText(Configuration->OutputHighEq->Value());
-    SelectText(OutputOnErrorComboBox, Configuration->OutputOnError->SymbolicValueName());
+    InputCorrectionEdit->setText(FConfiguration.InputCorrection->Value());
+    GradientEdit->setText(FConfiguration.Gradient->Value());
+    FilterDepthEdit->setText(FConfiguration.FilterDepth->Value());
+    FilterBandEdit->setText(FConfiguration.FilterBand->Value());
+    OutputLowEqEdit->setText(FConfiguration.OutputLowEq->Value());
+    OutputHighEqEdit->setText(FConfiguration.OutputHighEq->Value());
+    SelectText(OutputOnErrorComboBox, FConfiguration.OutputOnError->SymbolicValueName());
 
     UpdateFormView();
     UpdateErrorCodeLabel();
@@ -436,7 +436,7 @@ void TConfigurationForm::UpdateFormView()
 
 bool TConfigurationForm::IsModified() const
 {
-    const TConfiguration &C = *Configuration;
+    const TConfiguration &C = FConfiguration;
     const auto Bare = [this](const QLineEdit *AnEdit) { return RemoveMeasureUnit(AnEdit->text(), FMeasureUnitString); };
     return AnalogOutputConfigurationComboBox->currentIndex() != C.AnalogOutputConfiguration->Index()
         || AnalogInputConfigurationComboBox->currentIndex() != C.AnalogInputConfiguration->Index()
@@ -459,15 +459,15 @@ void TConfigurationForm::UpdateErrorCodeLabel()
         ErrorCodeLabel->setText(ConfigurationUnit_ErrorCode_Unknown);
         ErrorCodeLabel->setToolTip(ConfigurationUnit_ErrorCode_Unknown);
     } else {
-        ErrorCodeLabel->setText(Configuration->ErrorState->Briefing());
-        ErrorCodeLabel->setToolTip(Configuration->ErrorState->Meaning());
+        ErrorCodeLabel->setText(FConfiguration.ErrorState->Briefing());
+        ErrorCodeLabel->setToolTip(FConfiguration.ErrorState->Meaning());
     }
 }
 
 void TConfigurationForm::Grab()
 {
     TChildForm::Grab();
-    TConfiguration &C = *Configuration;
+    TConfiguration &C = FConfiguration;
     const auto Bare = [this](const QLineEdit *AnEdit) { return RemoveMeasureUnit(AnEdit->text(), FMeasureUnitString); };
     // A list without a selection has nothing to store.
     const auto StoreIndex = [](TSymbolicParameter *AParameter, const QComboBox *ACombo) {

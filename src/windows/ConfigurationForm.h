@@ -2,6 +2,7 @@
 
 #include "shell/ChildForm.h"
 
+class TConfiguration;
 class TShellContext;
 class QComboBox;
 class QGridLayout;
@@ -27,7 +28,7 @@ class TDigitalEdit;
 class TConfigurationForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TConfigurationForm(const TShellContext &AContext);
+    explicit TConfigurationForm(TShellContext &AContext);
     ~TConfigurationForm() override;
 
     void UpdateContent() override;
@@ -39,8 +40,8 @@ public:
     bool IsModified() const;
 
 private:
-    // The program's commands and services this window uses.
-    const TShellContext &FContext;
+    // The work file's configuration, which the window shows and edits.
+    TConfiguration &FConfiguration;
     void CreateControls();
     // The signal type selected in the input list.
     const TAnalogSignal &SelectedInput() const;

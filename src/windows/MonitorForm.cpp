@@ -31,22 +31,22 @@ namespace {
 
 // The unit beside the input value; a linear input whose unit was never set
 // shows none rather than failing on every reading.
-QString InputUnit()
+QString InputUnit(const TConfiguration &AConfiguration)
 {
     try {
-        return Configuration->InputMeasureUnit();
+        return AConfiguration.InputMeasureUnit();
     } catch (const EParameterValueIsNotSet &) {
         return {};
     }
 }
 
-QString OutputUnit()
+QString OutputUnit(const TConfiguration &AConfiguration)
 {
-    const TStringParameter *unit = Configuration->AnalogOutputMeasureUnit;
+    const TStringParameter *unit = AConfiguration.AnalogOutputMeasureUnit;
     return unit->IsSetValue() ? unit->Value() : QString();
 }
 
-bool Polling(const TShellContext &AContext)
+bool Polling(TShellContext &AContext)
 {
     return AContext.Command(ciPV)->isChecked();
 }
@@ -82,29 +82,33 @@ void SetItems(QComboBox *ABox, const QString &AnItems)
 
 // Asks where to save a file of the trend, proposing a name from the work file
 // and the time.
-QString ChooseTrendFile(const QString &ATitle, const QString &AFilter, const QString &AnExtension)
+QString ChooseTrendFile(TShellContext &AContext, const QString &ATitle, const QString &AFilter,
+                        const QString &AnExtension)
 {
-    return Dialogs().ChooseSaveFile(
+    return AContext.Dialogs().ChooseSaveFile(
         ATitle, TrendFolder(), AFilter,
-        ProposedTrendFileName(Configuration->FileName(), QDateTime::currentDateTime(), AnExtension));
+        ProposedTrendFileName(AContext.WorkConfiguration().FileName(), QDateTime::currentDateTime(), AnExtension));
 }
 
 // Writes an export into a file the person chooses; a file that cannot be
 // written is reported with the system's reason.
-template <class TWrite> void WriteChosenFile(const QString &AFilter, const QString &AnExtension, TWrite AWrite)
+template <class TWrite>
+void WriteChosenFile(TShellContext &AContext, const QString &AFilter, const QString &AnExtension, TWrite AWrite)
 {
-    const QString fileName = ChooseTrendFile(MonitorForm_ExportDialog_Title, AFilter, AnExtension);
+    const QString fileName = ChooseTrendFile(AContext, MonitorForm_ExportDialog_Title, AFilter, AnExtension);
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !AWrite(file) || !file.flush())
-        Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, file.errorString()}));
+        AContext.Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, file.errorString()}));
 }
 
 } // namespace
 
-TMonitorForm::TMonitorForm(const TShellContext &AContext)
-    : TMonitorFormBase(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop), FContext(AContext),
+TMonitorForm::TMonitorForm(TShellContext &AContext)
+    : TMonitorFormBase(AContext, cfMonitor, AContext.WorkConfiguration().MonitorFormLeft,
+                       AContext.WorkConfiguration().MonitorFormTop),
+      FConfiguration(AContext.WorkConfiguration()),
       FInputDisplay(SegmentPictures(qApp->devicePixelRatio())),
       FOutputDisplay(SegmentPictures(qApp->devicePixelRatio()))
 {
@@ -121,12 +125,12 @@ TMonitorForm::TMonitorForm(const TShellContext &AContext)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->addAction(FContext.Command(ciPV));
-    ToolBar1->addAction(FContext.Command(ciAutoMode));
+    ToolBar1->addAction(Context().Command(ciPV));
+    ToolBar1->addAction(Context().Command(ciAutoMode));
     ToolBar1->addSeparator();
-    ToolBar1->addAction(FContext.Command(ciHelpMonitor));
+    ToolBar1->addAction(Context().Command(ciHelpMonitor));
     ToolBar1->addSeparator();
-    ToolBar1->addAction(FContext.Command(ciFormExit));
+    ToolBar1->addAction(Context().Command(ciFormExit));
 
     InputLabel = new QLabel(content);
     InputLabel->setObjectName(QStringLiteral("InputLabel"));
@@ -394,12 +398,12 @@ void TMonitorForm::UpdateResources()
 
 void TMonitorForm::UpdateContent()
 {
-    if (Polling(FContext)) {
-        InputLabel->setText(CaptionWithUnit(InputLabel->text(), InputUnit()));
-        OutputLabel->setText(CaptionWithUnit(OutputLabel->text(), OutputUnit()));
+    if (Polling(Context())) {
+        InputLabel->setText(CaptionWithUnit(InputLabel->text(), InputUnit(FConfiguration)));
+        OutputLabel->setText(CaptionWithUnit(OutputLabel->text(), OutputUnit(FConfiguration)));
         ShowPV();
         // While polling, a reading without a value is one that failed.
-        if (!Configuration->ProcessValue->IsSetValue())
+        if (!FConfiguration.ProcessValue->IsSetValue())
             AddGap();
     } else {
         InputLabel->setText(CaptionWithoutUnit(InputLabel->text()));
@@ -419,7 +423,7 @@ void TMonitorForm::UpdatePV()
 
 void TMonitorForm::ShowPV()
 {
-    const TPVParameter &processValue = *Configuration->ProcessValue;
+    const TPVParameter &processValue = *FConfiguration.ProcessValue;
     if (!processValue.IsSetValue()) {
         FInputDisplay.DisplayNothing();
         FOutputDisplay.DisplayNothing();
@@ -427,11 +431,11 @@ void TMonitorForm::ShowPV()
         FBlink.stop();
     } else {
         ShowProcessValue(FInputDisplay, processValue);
-        if (IsManualOutputMode(*Configuration)) {
+        if (IsManualOutputMode(FConfiguration)) {
             FOutputDisplay.DisplayNothing();
             ShowMode(mpManualNormal, mpManualAlternative);
         } else {
-            ShowExpectedOutput(FOutputDisplay, *Configuration);
+            ShowExpectedOutput(FOutputDisplay, FConfiguration);
             ShowMode(mpAutoNormal, mpAutoAlternative);
         }
     }
@@ -472,26 +476,26 @@ void TMonitorForm::ShowMode(TModePicture ANormal, TModePicture AnAlternative)
 
 void TMonitorForm::TakeReading()
 {
-    const TPVParameter &processValue = *Configuration->ProcessValue;
+    const TPVParameter &processValue = *FConfiguration.ProcessValue;
     if (!processValue.IsSetValue()) {
         AddGap();
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const std::optional<double> output = ExpectedOutputValue(*Configuration);
+    const std::optional<double> output = ExpectedOutputValue(FConfiguration);
     if (processValue.State() == isOK)
         FTrend.AddReading(now.toMSecsSinceEpoch(), processValue.PV(), output);
     else
         FTrend.AddGap(now.toMSecsSinceEpoch());
     int decimals = 0;
     if (output) {
-        const double low = Configuration->AnalogOutputLow->Number();
-        const double high = Configuration->AnalogOutputHigh->Number();
+        const double low = FConfiguration.AnalogOutputLow->Number();
+        const double high = FConfiguration.AnalogOutputHigh->Number();
         decimals = OutputDecimals(low, high);
         FTrendView->SetOutputRange(low, high);
     }
-    Record({ReadingTimeText(now), processValue.Value(), InputUnit(),
-            output ? QString::number(*output, 'f', decimals) : QString(), OutputUnit()});
+    Record({ReadingTimeText(now), processValue.Value(), InputUnit(FConfiguration),
+            output ? QString::number(*output, 'f', decimals) : QString(), OutputUnit(FConfiguration)});
     FTrendView->update();
     UpdateStatistics();
 }
@@ -503,8 +507,8 @@ void TMonitorForm::AddGap()
         return;
     const QDateTime now = QDateTime::currentDateTime();
     FTrend.AddGap(now.toMSecsSinceEpoch());
-    if (Polling(FContext))
-        Record({ReadingTimeText(now), QString(), InputUnit(), QString(), OutputUnit()});
+    if (Polling(Context()))
+        Record({ReadingTimeText(now), QString(), InputUnit(FConfiguration), QString(), OutputUnit(FConfiguration)});
     FTrendView->update();
     UpdateStatistics();
 }
@@ -519,7 +523,7 @@ void TMonitorForm::Record(const QStringList &AFields)
         FRecordButton->setChecked(false);
         // Told once the reading is handled: polling goes on meanwhile.
         const QString message = FormatText(MonitorForm_RecordFailedStr, {FRecorder.FileName(), E.Message()});
-        QMetaObject::invokeMethod(this, [this, message] { FContext.Dialogs().ShowError(message); },
+        QMetaObject::invokeMethod(this, [this, message] { Context().Dialogs().ShowError(message); },
                                   Qt::QueuedConnection);
     }
 }
@@ -530,13 +534,13 @@ void TMonitorForm::SetRecording(bool AOn)
     FRecordButton->setChecked(false);
     if (!AOn)
         return;
-    const QString fileName = ChooseTrendFile(MonitorForm_RecordDialog_Title, MonitorForm_CsvFilter, QStringLiteral("csv"));
+    const QString fileName = ChooseTrendFile(Context(), MonitorForm_RecordDialog_Title, MonitorForm_CsvFilter, QStringLiteral("csv"));
     if (fileName.isEmpty())
         return;
     try {
         FRecorder.Start(fileName);
     } catch (const Exception &E) {
-        FContext.Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, E.Message()}));
+        Context().Dialogs().ShowError(FormatText(MonitorForm_ExportFailedStr, {fileName, E.Message()}));
         return;
     }
     FRecordButton->setChecked(true);
@@ -544,9 +548,9 @@ void TMonitorForm::SetRecording(bool AOn)
 
 void TMonitorForm::ExportCsv()
 {
-    WriteChosenFile(MonitorForm_CsvFilter, QStringLiteral("csv"), [this](QFile &AFile) {
+    WriteChosenFile(Context(), MonitorForm_CsvFilter, QStringLiteral("csv"), [this](QFile &AFile) {
         const QByteArray text = TrendSpanCsv(FTrend, FTrendView->From(), FTrendView->To(),
-                                             std::max(FTrendView->width(), 1), InputUnit(), OutputUnit())
+                                             std::max(FTrendView->width(), 1), InputUnit(FConfiguration), OutputUnit(FConfiguration))
                                     .toUtf8();
         return AFile.write(text) == text.size();
     });
@@ -554,7 +558,7 @@ void TMonitorForm::ExportCsv()
 
 void TMonitorForm::ExportPng()
 {
-    WriteChosenFile(MonitorForm_PngFilter, QStringLiteral("png"),
+    WriteChosenFile(Context(), MonitorForm_PngFilter, QStringLiteral("png"),
                     [this](QFile &AFile) { return FTrendView->grab().save(&AFile, "PNG"); });
 }
 

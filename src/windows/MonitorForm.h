@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+class TConfiguration;
 class TShellContext;
 class QComboBox;
 class QLabel;
@@ -35,7 +36,7 @@ class TTrendView;
 class TMonitorForm : public TMonitorFormBase {
     Q_OBJECT
 public:
-    explicit TMonitorForm(const TShellContext &AContext);
+    explicit TMonitorForm(TShellContext &AContext);
     ~TMonitorForm() override;
 
     void UpdateContent() override;
@@ -67,8 +68,8 @@ protected:
     void resizeEvent(QResizeEvent *AnEvent) override;
 
 private:
-    // The program's commands and services this window uses.
-    const TShellContext &FContext;
+    // The work file's configuration, which the window shows and edits.
+    TConfiguration &FConfiguration;
     QWidget *CreateTrendPanel();
     // Every mode picture hidden, both displays dark.
     void ShowNothing();

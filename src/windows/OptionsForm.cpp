@@ -4,9 +4,8 @@
 #include "shell/icons/ActionIcons.h"
 #include "model/Configuration.h"
 #include "l10n/LanguageFlags.h"
-#include "shell/MainForm.h"
-#include "shell/ProfilesMenu.h"
 #include "shell/ShellContext.h"
+#include "shell/ProfilesMenu.h"
 #include "l10n/Resources.h"
 #include "serial/SerialPortList.h"
 #include "shell/ShellDialogs.h"
@@ -163,8 +162,10 @@ QCheckBox *TOptionsForm::AddCheckBox(const char *AName, TStringParameter *TConfi
     return box;
 }
 
-TOptionsForm::TOptionsForm(const TShellContext &AContext)
-    : TChildForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop), FContext(AContext)
+TOptionsForm::TOptionsForm(TShellContext &AContext)
+    : TChildForm(AContext, cfOptions, AContext.WorkConfiguration().OptionsFormLeft,
+                 AContext.WorkConfiguration().OptionsFormTop),
+      FConfiguration(AContext.WorkConfiguration())
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowIcon(ActionIcon(16));
@@ -182,13 +183,13 @@ TOptionsForm::TOptionsForm(const TShellContext &AContext)
     ProfilesToolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ProfilesToolButton->setMenu(ProfilesPopupMenu);
     ProfilesToolButton->setPopupMode(QToolButton::InstantPopup);
-    ToolBar->addAction(FContext.Command(ciSaveToFile));
+    ToolBar->addAction(Context().Command(ciSaveToFile));
     ToolBar->addSeparator();
     ToolBar->addWidget(ProfilesToolButton);
     ToolBar->addSeparator();
-    ToolBar->addAction(FContext.Command(ciHelpOptions));
+    ToolBar->addAction(Context().Command(ciHelpOptions));
     ToolBar->addSeparator();
-    ToolBar->addAction(FContext.Command(ciFormExit));
+    ToolBar->addAction(Context().Command(ciFormExit));
 
     const auto group = [content](const char *AName, QLayout *ALayout) {
         auto *box = new QGroupBox(content);
@@ -325,12 +326,11 @@ TOptionsForm::TOptionsForm(const TShellContext &AContext)
     connect(WorkFolderButton, &QPushButton::clicked, this, &TOptionsForm::WorkFolderButtonClick);
     connect(ClearWorkFolderButton, &QPushButton::clicked, this, &TOptionsForm::ClearWorkFolderButtonClick);
 
-    if (MainForm) {
-        connect(this, &TOptionsForm::OptionsChanged, MainForm, &TMainForm::OptionsFormChange);
-        connect(this, &TOptionsForm::LanguageChanged, MainForm, &TMainForm::OptionsFormLanguageChange);
-        connect(MainForm, &TMainForm::ComPortLockChanged, this, &TOptionsForm::SetPortLocked);
-        SetPortLocked(MainForm->ComPortLocked());
-    }
+    TShellContext &context = Context();
+    connect(this, &TOptionsForm::OptionsChanged, &context, [&context] { context.OptionsFormChange(); });
+    connect(this, &TOptionsForm::LanguageChanged, &context, [&context] { context.OptionsFormLanguageChange(); });
+    connect(&context, &TShellContext::ComPortLockChanged, this, &TOptionsForm::SetPortLocked);
+    SetPortLocked(context.ComPortLocked());
     connect(ProfilesPopupMenu, &QMenu::aboutToShow, this, [this] { ProfilesMenuCheck(ProfilesPopupMenu); });
     CreateProfilesMenu(ProfilesPopupMenu);
     Created();
@@ -398,7 +398,7 @@ void TOptionsForm::UpdateResources()
         FUpdateState = true;
         const auto done = qScopeGuard([this] { FUpdateState = false; });
         QStringList names;
-        Configuration->Language->PutValues(names);
+        FConfiguration.Language->PutValues(names);
         LanguageComboBox->clear();
         for (int index = 0; index < names.size(); ++index) {
             const bool hasFlag = index < LanguageCount && !LanguageFlag[index].isNull();
@@ -414,25 +414,25 @@ void TOptionsForm::UpdateContent()
     FUpdateState = true;
     const auto done = qScopeGuard([this] { FUpdateState = false; });
     for (const TOptionBox &option : FOptionBoxes)
-        option.Box->setChecked((Configuration->*option.Option)->IsSetYes());
-    const TStringParameter *folder = Configuration->WorkFolder;
+        option.Box->setChecked((FConfiguration.*option.Option)->IsSetYes());
+    const TStringParameter *folder = FConfiguration.WorkFolder;
     WorkFolderEdit->setText(folder->IsSetValue() ? folder->Value() : QString());
     UpdatePortCombo();
-    const TStringParameter *rate = Configuration->BaudRate;
+    const TStringParameter *rate = FConfiguration.BaudRate;
     const int rateIndex = rate->IsSetValue() ? BaudRateComboBox->findText(rate->Value()) : -1;
     BaudRateComboBox->setCurrentIndex(rateIndex < 0 ? 0 : rateIndex);
-    LanguageComboBox->setCurrentIndex(LanguageComboBox->findText(Configuration->Language->SymbolicValueName()));
+    LanguageComboBox->setCurrentIndex(LanguageComboBox->findText(FConfiguration.Language->SymbolicValueName()));
 }
 
 void TOptionsForm::UpdatePortCombo()
 {
     TPortEntries entries;
-    FContext.Ports().GetAvailablePorts(entries);
+    Context().Ports().GetAvailablePorts(entries);
     QString selected;
-    const TStringParameter *port = Configuration->ComPort;
+    const TStringParameter *port = FConfiguration.ComPort;
     if (port->IsSetValue()) {
         try {
-            if (const TSerialPort *present = FContext.Ports().GetPortByName(port->Value()))
+            if (const TSerialPort *present = Context().Ports().GetPortByName(port->Value()))
                 selected = present->PortName();
         } catch (const ESerialPort &) {
             // Not a port name: nothing is selected.
@@ -453,23 +453,23 @@ void TOptionsForm::Grab()
 {
     TChildForm::Grab();
     for (const TOptionBox &option : FOptionBoxes) {
-        TStringParameter *parameter = Configuration->*option.Option;
+        TStringParameter *parameter = FConfiguration.*option.Option;
         if (option.Box->isChecked())
             parameter->SetYes();
         else
             parameter->ClearValue();
     }
     if (WorkFolderEdit->text().isEmpty())
-        Configuration->WorkFolder->ClearValue();
+        FConfiguration.WorkFolder->ClearValue();
     else
-        Configuration->WorkFolder->SetValue(WorkFolderEdit->text());
+        FConfiguration.WorkFolder->SetValue(WorkFolderEdit->text());
     if (PortComboBox->currentIndex() < 0)
-        Configuration->ComPort->ClearValue();
+        FConfiguration.ComPort->ClearValue();
     else
-        Configuration->ComPort->SetValue(PortComboBox->currentData().toString());
-    Configuration->BaudRate->SetValue(BaudRateComboBox->currentText());
+        FConfiguration.ComPort->SetValue(PortComboBox->currentData().toString());
+    FConfiguration.BaudRate->SetValue(BaudRateComboBox->currentText());
     if (LanguageComboBox->currentIndex() >= 0)
-        Configuration->Language->SetIndex(LanguageComboBox->currentIndex());
+        FConfiguration.Language->SetIndex(LanguageComboBox->currentIndex());
 }
 
 void TOptionsForm::CheckBoxClick()
@@ -494,7 +494,7 @@ void TOptionsForm::LanguageComboBoxChange()
 
 void TOptionsForm::WorkFolderButtonClick()
 {
-    const QString folder = FContext.Dialogs().ChooseFolder(OptionsForm_SelectWorkDirectory, WorkFolderEdit->text());
+    const QString folder = Context().Dialogs().ChooseFolder(OptionsForm_SelectWorkDirectory, WorkFolderEdit->text());
     if (!folder.isEmpty())
         WorkFolderEdit->setText(folder);
     CheckBoxClick();

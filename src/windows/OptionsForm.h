@@ -61,7 +61,7 @@ private:
 class TOptionsForm : public TChildForm {
     Q_OBJECT
 public:
-    explicit TOptionsForm(const TShellContext &AContext);
+    explicit TOptionsForm(TShellContext &AContext);
     ~TOptionsForm() override;
 
     void UpdateContent() override;
@@ -77,8 +77,8 @@ signals:
     void LanguageChanged();
 
 private:
-    // The program's commands and services this window uses.
-    const TShellContext &FContext;
+    // The work file's configuration, which the window shows and edits.
+    TConfiguration &FConfiguration;
     void CheckBoxClick();
     void UseDOSNamesCheckBoxClick();
     void LanguageComboBoxChange();

@@ -7,7 +7,6 @@
 #include "widgets/DigitalEdit.h"
 #include "base/Exception.h"
 #include "windows/FormRules.h"
-#include "shell/MainForm.h"
 #include "shell/ShellContext.h"
 #include "model/NumberText.h"
 #include "l10n/Resources.h"
@@ -99,10 +98,10 @@ void TTrackBar::paintEvent(QPaintEvent *AnEvent)
     style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
 }
 
-TOutputCalibrationForm::TOutputCalibrationForm(const TShellContext &AContext)
-    : TOutputCalibrationFormBase(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
-                                 Configuration->OutputCalibrationFormTop),
-      FContext(AContext)
+TOutputCalibrationForm::TOutputCalibrationForm(TShellContext &AContext)
+    : TOutputCalibrationFormBase(AContext, cfOutputCalibration, AContext.WorkConfiguration().OutputCalibrationFormLeft,
+                                 AContext.WorkConfiguration().OutputCalibrationFormTop),
+      FConfiguration(AContext.WorkConfiguration())
 {
     setObjectName(QStringLiteral("OutputCalibrationForm"));
     setWindowIcon(ActionIcon(4));
@@ -130,11 +129,11 @@ void TOutputCalibrationForm::CreateControls()
 {
     FContent = NewFormContent("OutputCalibrationFormContent", FormStyle);
     ToolBar = NewToolBar(FContent);
-    AddActions(ToolBar, {FContext.Command(ciCalibrateFormUpdate), nullptr,
-                         FContext.Command(ciLoadOutputCalibrationFromTransmitter), FContext.Command(ciOutputSet),
-                         FContext.Command(ciOutputCalibrate), nullptr, FContext.Command(ciOutputBurstMode), nullptr,
-                         FContext.Command(ciSaveToFile), nullptr, FContext.Command(ciHelpOutputCalibration), nullptr,
-                         FContext.Command(ciFormExit)});
+    AddActions(ToolBar, {Context().Command(ciCalibrateFormUpdate), nullptr,
+                         Context().Command(ciLoadOutputCalibrationFromTransmitter), Context().Command(ciOutputSet),
+                         Context().Command(ciOutputCalibrate), nullptr, Context().Command(ciOutputBurstMode), nullptr,
+                         Context().Command(ciSaveToFile), nullptr, Context().Command(ciHelpOutputCalibration), nullptr,
+                         Context().Command(ciFormExit)});
 
     RangeGroupBox = NewGroup("RangeGroupBox", FContent);
     MeasureUnitEdit = new QLineEdit(QStringLiteral("mA"), RangeGroupBox);
@@ -303,8 +302,8 @@ void TOutputCalibrationForm::UpdateResources()
 
 void TOutputCalibrationForm::UpdateOptions()
 {
-    ReadValueGroupBox->setVisible(Configuration->CalibrationEnabled->IsSetYes());
-    FineAdjustGroupBox->setVisible(Configuration->FineAdjustmentEnabled->IsSetYes());
+    ReadValueGroupBox->setVisible(FConfiguration.CalibrationEnabled->IsSetYes());
+    FineAdjustGroupBox->setVisible(FConfiguration.FineAdjustmentEnabled->IsSetYes());
     FitToolWindow(this);
     // The new size at once, not at the next event loop turn.
     widget()->layout()->activate();
@@ -316,20 +315,20 @@ void TOutputCalibrationForm::UpdateContent()
     UpdateOptions();
     {
         QScopedValueRollback<bool> Guard(FUpdateViewState, true);
-        const QString Unit = Configuration->AnalogOutputMeasureUnit->Value();
+        const QString Unit = FConfiguration.AnalogOutputMeasureUnit->Value();
         // A longer unit from a work file is shown whole, not cut.
         MeasureUnitEdit->setMaxLength(std::max(MaxLength, int(Unit.size())));
         MeasureUnitEdit->setText(Unit);
-        OutputLowEdit->setText(Configuration->AnalogOutputLow->Value());
-        OutputHighEdit->setText(Configuration->AnalogOutputHigh->Value());
+        OutputLowEdit->setText(FConfiguration.AnalogOutputLow->Value());
+        OutputHighEdit->setText(FConfiguration.AnalogOutputHigh->Value());
         if (FState != fsBurst)
-            SetValueEdit->setText(Configuration->AnalogOutputSetValue->Value());
+            SetValueEdit->setText(FConfiguration.AnalogOutputSetValue->Value());
         const struct {
             TNumberParameter *Parameter;
             QLineEdit *Edit;
             TUpDown *UpDown;
-        } FineAdjustments[] = {{Configuration->AnalogOutputMin, FineAdjustMinEdit, FineAdjustMinUpDown},
-                               {Configuration->AnalogOutputMax, FineAdjustMaxEdit, FineAdjustMaxUpDown}};
+        } FineAdjustments[] = {{FConfiguration.AnalogOutputMin, FineAdjustMinEdit, FineAdjustMinUpDown},
+                               {FConfiguration.AnalogOutputMax, FineAdjustMaxEdit, FineAdjustMaxUpDown}};
         for (const auto &Entry : FineAdjustments) {
             const bool Known = Entry.Parameter->IsSetValue();
             Entry.Edit->setText(Known ? Entry.Parameter->Value() : QString());
@@ -395,7 +394,7 @@ void TOutputCalibrationForm::UpdateFormStateView()
     if (Controls.ReadValuesEmptied)
         ClearReadEdits();
     if (FState == fsNormal) {
-        const TNumberParameter *SetValue = Configuration->AnalogOutputSetValue;
+        const TNumberParameter *SetValue = FConfiguration.AnalogOutputSetValue;
         {
             QScopedValueRollback<bool> Guard(FUpdateViewState, true);
             SetValueEdit->setText(SetValue->IsSetValue()
@@ -455,8 +454,7 @@ void TOutputCalibrationForm::ClearReadEdits()
 void TOutputCalibrationForm::UpdateCalibrationState()
 {
     const bool Ok = CalibrationState(Bare(ReadValueLowEdit), Bare(ReadValueHighEdit), FLow, FHigh);
-    if (MainForm)
-        MainForm->OutputCalibrationFormCalibrationState(Ok);
+    Context().OutputCalibrationFormCalibrationState(Ok);
 }
 
 void TOutputCalibrationForm::Grab()
@@ -465,7 +463,7 @@ void TOutputCalibrationForm::Grab()
     // Without a usable range the edits hold nothing worth keeping.
     if (FState == fsInitial)
         return;
-    TConfiguration &C = *Configuration;
+    TConfiguration &C = FConfiguration;
     C.AnalogOutputMeasureUnit->SetValue(MeasureUnitEdit->text());
     C.AnalogOutputLow->SetValue(Bare(OutputLowEdit));
     C.AnalogOutputHigh->SetValue(Bare(OutputHighEdit));
@@ -560,8 +558,7 @@ void TOutputCalibrationForm::SetValueTrackBarChange()
     ShowingErrors([this] {
         ShowValue(SetValueEdit, TrackBarSetValue(SetValueTrackBar->value(), Bare(OutputLowEdit), Bare(OutputHighEdit)));
         UpdateReadEdits(false);
-        if (MainForm)
-            MainForm->OutputCalibrationSetValueChanged();
+        Context().OutputCalibrationSetValueChanged();
     });
 }
 
@@ -571,19 +568,18 @@ void TOutputCalibrationForm::SetValueUpDownClick(bool AnUp)
         StepNumber(SetValueEdit, AnUp, true);
         KeepInRange(SetValueEdit);
         UpdateReadEdits(false);
-        if (MainForm)
-            MainForm->OutputCalibrationSetValueChanged();
+        Context().OutputCalibrationSetValueChanged();
     });
 }
 
 void TOutputCalibrationForm::SetValueEditEnter()
 {
-    if (!FContext.Command(ciOutputSet)->isEnabled())
+    if (!Context().Command(ciOutputSet)->isEnabled())
         return;
     // What is sent is what the edit shows: a typed value outside the range
     // becomes its nearer end first, as a step would make it.
     KeepInRange(SetValueEdit);
-    FContext.Command(ciOutputSet)->trigger();
+    Context().Command(ciOutputSet)->trigger();
 }
 
 void TOutputCalibrationForm::ReadValueUpDownClick(QLineEdit *AnEdit, bool AnUp)
@@ -596,9 +592,8 @@ void TOutputCalibrationForm::FineAdjustMinUpDownClick(bool AnUp)
     ShowingErrors([this, AnUp] {
         StepNumber(FineAdjustMinEdit, AnUp, false);
         KeepInRange(FineAdjustMinEdit, MinControlValue, MaxControlValue);
-        Configuration->AnalogOutputMin->SetValue(FineAdjustMinEdit->text());
-        if (MainForm)
-            MainForm->OutputCalibrationMinEditChange();
+        FConfiguration.AnalogOutputMin->SetValue(FineAdjustMinEdit->text());
+        Context().OutputCalibrationMinEditChange();
     });
 }
 
@@ -607,8 +602,7 @@ void TOutputCalibrationForm::FineAdjustMaxUpDownClick(bool AnUp)
     ShowingErrors([this, AnUp] {
         StepNumber(FineAdjustMaxEdit, AnUp, false);
         KeepInRange(FineAdjustMaxEdit, MinControlValue, MaxControlValue);
-        Configuration->AnalogOutputMax->SetValue(FineAdjustMaxEdit->text());
-        if (MainForm)
-            MainForm->OutputCalibrationMaxEditChange();
+        FConfiguration.AnalogOutputMax->SetValue(FineAdjustMaxEdit->text());
+        Context().OutputCalibrationMaxEditChange();
     });
 }

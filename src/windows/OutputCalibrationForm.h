@@ -4,6 +4,7 @@
 
 #include <QSlider>
 
+class TConfiguration;
 class TShellContext;
 class QGridLayout;
 class QGroupBox;
@@ -44,7 +45,7 @@ private:
 class TOutputCalibrationForm : public TOutputCalibrationFormBase {
     Q_OBJECT
 public:
-    explicit TOutputCalibrationForm(const TShellContext &AContext);
+    explicit TOutputCalibrationForm(TShellContext &AContext);
     ~TOutputCalibrationForm() override;
 
     void UpdateContent() override;
@@ -63,8 +64,8 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AnEvent) override;
 
 private:
-    // The program's commands and services this window uses.
-    const TShellContext &FContext;
+    // The work file's configuration, which the window shows and edits.
+    TConfiguration &FConfiguration;
     void CreateControls();
     // The permitted groups shown, the window fitted to them.
     void UpdateOptions();

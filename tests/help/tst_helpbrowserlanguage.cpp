@@ -95,7 +95,7 @@ private slots:
         FServer->ActivateHTTPServer();
         FMainForm = std::make_unique<TMainForm>();
         FMainForm->SetHelpWebsiteAddressHeader(FServer->HelpWebsiteAddressHeader());
-        FMainForm->SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
+        FMainForm->SetChildFormFactory(cfHelp, [](TShellContext &AContext) { return new THelpForm(AContext); });
         FMainForm->resize(1000, 700);
         FMainForm->show();
         FMainForm->Command(ciHelpForm)->trigger();

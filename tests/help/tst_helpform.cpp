@@ -119,7 +119,7 @@ private slots:
         FHeader = FServer->HelpWebsiteAddressHeader();
         FMainForm = std::make_unique<TMainForm>();
         FMainForm->SetHelpWebsiteAddressHeader(FHeader);
-        FMainForm->SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
+        FMainForm->SetChildFormFactory(cfHelp, [](TShellContext &AContext) { return new THelpForm(AContext); });
         FMainForm->resize(1000, 700);
         FMainForm->show();
     }

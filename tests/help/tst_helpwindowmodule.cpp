@@ -64,7 +64,7 @@ private slots:
         server.ActivateHTTPServer();
         TMainForm form;
         form.SetHelpWebsiteAddressHeader(server.HelpWebsiteAddressHeader());
-        form.SetChildFormFactory(cfHelp, [](const TShellContext &) { return LoadHelpForm(); });
+        form.SetChildFormFactory(cfHelp, [](TShellContext &AContext) { return LoadHelpForm(AContext); });
         form.show();
         QTest::qWait(300);
         QVERIFY(!BrowserLibraryMapped());

@@ -26,7 +26,7 @@ struct TFixture : TMainWindowFixture {
 
     TFixture()
     {
-        RegisterDeviceRegister(*Form);
+        RegisterDeviceRegister(Form->Context());
         Configuration->ComPort->SetValue(Simulator.Path());
         Configuration->SetFileName(u"/plant/TT-104.trs"_s);
         Configuration->SetModified(false);

@@ -30,7 +30,7 @@ inline QString CatalogueText(const QString &AName, int ALanguage = 0)
 class TRecordingCalibrationForm : public TOutputCalibrationFormBase {
 public:
     explicit TRecordingCalibrationForm(TOutputCalibrationFormState AState = fsNormal)
-        : TOutputCalibrationFormBase(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
+        : TOutputCalibrationFormBase(MainForm->Context(), cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
                                      Configuration->OutputCalibrationFormTop)
     {
         FState = AState;
@@ -69,8 +69,9 @@ struct TMainWindowFixture {
         Configuration->UpdateResources();
         Form = new TMainForm;
         // Polling shows its readings in a monitor window, which it opens.
-        Form->SetChildFormFactory(cfMonitor, [](const TShellContext &) {
-            return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
+        Form->SetChildFormFactory(cfMonitor, [](TShellContext &AContext) {
+            return new TTestMonitorForm(AContext, cfMonitor, Configuration->MonitorFormLeft,
+                                        Configuration->MonitorFormTop);
         });
         // A configuration read does not stop to ask about unsaved changes
         // unless a test wants it to.

@@ -7,7 +7,8 @@
 // write one value of their own when grabbed.
 template <class TBase> class TTestForm : public TBase {
 public:
-    TTestForm(TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop) : TBase(AKind, ALeft, ATop)
+    TTestForm(TShellContext &AContext, TChildFormKind AKind, TStringParameter *ALeft, TStringParameter *ATop)
+        : TBase(AContext, AKind, ALeft, ATop)
     {
         this->resize(200, 120);
         this->Created();

@@ -2,7 +2,7 @@
 // kind's factory, kept inside the area, found in the standard order.
 
 #include "shell/ChildFormHost.h"
-#include "shell/ShellContext.h"
+#include "shell/FakeShellContext.h"
 #include "shell/TestForms.h"
 
 #include <QAction>
@@ -18,11 +18,11 @@ class TChildFormHostTest : public QObject {
 
     std::unique_ptr<QMainWindow> FWindow;
     QMdiArea *FArea = nullptr;
-    std::unique_ptr<TCommands> FCommands;
-    std::unique_ptr<TShellContext> FContext;
+    std::unique_ptr<TConfiguration> FConfiguration;
+    std::unique_ptr<TFakeShellContext> FContext;
     std::unique_ptr<TChildFormHost> FHost;
 
-    static TChildForm *NewForm(TChildFormKind AKind) { return new TPlainForm(AKind, nullptr, nullptr); }
+    TChildForm *NewForm(TChildFormKind AKind) const { return new TPlainForm(*FContext, AKind, nullptr, nullptr); }
 
 private slots:
     void init()
@@ -31,17 +31,17 @@ private slots:
         FArea = new QMdiArea(FWindow.get());
         FWindow->setCentralWidget(FArea);
         FWindow->resize(800, 500);
-        FCommands = std::make_unique<TCommands>(FWindow.get());
-        FContext = std::make_unique<TShellContext>(*FCommands);
+        FConfiguration = std::make_unique<TConfiguration>();
+        FContext = std::make_unique<TFakeShellContext>(*FConfiguration);
         FHost = std::make_unique<TChildFormHost>(FArea, *FContext);
     }
 
     void cleanup()
     {
         FHost.reset();
-        FContext.reset();
         FWindow.reset();
-        FCommands.reset();
+        FContext.reset();
+        FConfiguration.reset();
     }
 
     // Whatever order they were opened in, the windows are visited in the
@@ -66,8 +66,8 @@ private slots:
     void openCreatesOnceThenActivates()
     {
         int Created = 0;
-        FHost->SetFactory(cfMonitor, [this, &Created](const TShellContext &AContext) {
-            [&] { QCOMPARE(&AContext, FContext.get()); }();
+        FHost->SetFactory(cfMonitor, [this, &Created](TShellContext &AContext) {
+            [&] { QCOMPARE(&AContext, static_cast<TShellContext *>(FContext.get())); }();
             ++Created;
             TChildForm *Form = NewForm(cfMonitor);
             FHost->Add(Form, FArea->viewport()->rect(), QKeySequence());

@@ -90,22 +90,22 @@ class TMainFormTest : public QObject {
     // The main window with every window kind's test factory.
     void RegisterTestForms()
     {
-        FForm->SetChildFormFactory(cfConfiguration, [](const TShellContext &) {
-            return new TPlainForm(cfConfiguration, Configuration->ConfigurationFormLeft,
+        FForm->SetChildFormFactory(cfConfiguration, [](TShellContext &AContext) {
+            return new TPlainForm(AContext, cfConfiguration, Configuration->ConfigurationFormLeft,
                                   Configuration->ConfigurationFormTop);
         });
-        FForm->SetChildFormFactory(cfOutputCalibration, [](const TShellContext &) {
-            return new TTestCalibrationForm(cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
+        FForm->SetChildFormFactory(cfOutputCalibration, [](TShellContext &AContext) {
+            return new TTestCalibrationForm(AContext, cfOutputCalibration, Configuration->OutputCalibrationFormLeft,
                                             Configuration->OutputCalibrationFormTop);
         });
-        FForm->SetChildFormFactory(cfOptions, [](const TShellContext &) {
-            return new TPlainForm(cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop);
+        FForm->SetChildFormFactory(cfOptions, [](TShellContext &AContext) {
+            return new TPlainForm(AContext, cfOptions, Configuration->OptionsFormLeft, Configuration->OptionsFormTop);
         });
-        FForm->SetChildFormFactory(cfMonitor, [](const TShellContext &) {
-            return new TTestMonitorForm(cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
+        FForm->SetChildFormFactory(cfMonitor, [](TShellContext &AContext) {
+            return new TTestMonitorForm(AContext, cfMonitor, Configuration->MonitorFormLeft, Configuration->MonitorFormTop);
         });
-        FForm->SetChildFormFactory(cfHelp, [](const TShellContext &) {
-            return new TPlainForm(cfHelp, Configuration->HelpFormLeft, Configuration->HelpFormTop);
+        FForm->SetChildFormFactory(cfHelp, [](TShellContext &AContext) {
+            return new TPlainForm(AContext, cfHelp, Configuration->HelpFormLeft, Configuration->HelpFormTop);
         });
     }
 

@@ -21,8 +21,8 @@ struct TShellFixture {
         Dialogs = std::make_unique<TScriptedDialogs>();
         Form = std::make_unique<TMainForm>();
         Configuration->CheckNewerVersionEnabled->ClearValue();
-        Form->SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
-        Form->SetChildFormFactory(cfOptions, [](const TShellContext &AContext) { return new TOptionsForm(AContext); });
+        Form->SetChildFormFactory(cfMonitor, [](TShellContext &AContext) { return new TMonitorForm(AContext); });
+        Form->SetChildFormFactory(cfOptions, [](TShellContext &AContext) { return new TOptionsForm(AContext); });
         Configuration->SetModified(false);
     }
     ~TShellFixture()

@@ -24,9 +24,9 @@ struct TFixture : TShellFixture {
     TFixture()
     {
         Form->SetChildFormFactory(cfConfiguration,
-            [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
+            [](TShellContext &AContext) { return new TConfigurationForm(AContext); });
         Form->SetChildFormFactory(cfOutputCalibration,
-            [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
+            [](TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
         // Every control of the windows shown: the calibration window and its
         // fine adjustment exist only while permitted.
         Configuration->ManualModeEnabled->SetYes();

@@ -33,7 +33,7 @@ struct TFixture : TShellFixture {
     TFixture()
     {
         Form->SetChildFormFactory(cfConfiguration,
-            [](const TShellContext &AContext) { return new TConfigurationForm(AContext); });
+            [](TShellContext &AContext) { return new TConfigurationForm(AContext); });
         Configuration->ErrorState->SetValue(QStringLiteral("1"));
         Configuration->SetModified(false);
     }

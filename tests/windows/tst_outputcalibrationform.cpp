@@ -31,7 +31,7 @@ struct TFixture : TShellFixture {
     TFixture()
     {
         Form->SetChildFormFactory(cfOutputCalibration,
-            [](const TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
+            [](TShellContext &AContext) { return new TOutputCalibrationForm(AContext); });
         // The window exists only while manual mode is permitted.
         Configuration->ManualModeEnabled->SetYes();
         Configuration->CalibrationEnabled->SetYes();

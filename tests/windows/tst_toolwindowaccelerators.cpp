@@ -70,8 +70,8 @@ private Q_SLOTS:
         const QList<std::pair<const char *, TMaker>> Windows{
             {"compare",
              [](TMainForm &) {
-                 return std::make_unique<TCompareForm>(csTransmitter, TValueSet::Take(*Configuration), QString(),
-                                                       nullptr, nullptr);
+                 return std::make_unique<TCompareForm>(*Configuration, csTransmitter,
+                                                       TValueSet::Take(*Configuration), QString(), nullptr, nullptr);
              }},
             {"find transmitter",
              [](TMainForm &) {

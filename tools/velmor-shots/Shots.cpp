@@ -418,7 +418,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
             Set(c.OutputHighEq, QStringLiteral("1100"));
             onSite = TValueSet::Take(c);
         }
-        TCompareForm compare(csTransmitter, onSite, QString(), nullptr, nullptr, &M);
+        TCompareForm compare(*Configuration, csTransmitter, onSite, QString(), nullptr, nullptr, &M);
         compare.resize(920, 500);
         compare.show();
         Settle();

@@ -24,11 +24,11 @@ QString ShownFileName(const QString &AFileName)
 }
 
 // ABefore with the transmitter's read-back values in place of the old ones.
-TValueSet WithReadBack(const TValueSet &ABefore, const QList<TWriteRow> &ARows)
+TValueSet WithReadBack(const TConfiguration &AWork, const TValueSet &ABefore, const QList<TWriteRow> &ARows)
 {
     TConfiguration side;
     ABefore.Apply(side);
-    const QList<TParameter *> &work = Configuration->Parameters();
+    const QList<TParameter *> &work = AWork.Parameters();
     for (const TWriteRow &row : ARows)
         if (row.ReadBack)
             side.Parameters().at(work.indexOf(row.Parameter))->SetValue(*row.ReadBack);
@@ -52,9 +52,10 @@ QString ResultText(TWriteResult AResult)
 
 } // namespace
 
-TCompareForm::TCompareForm(TCompareSource ASource, const TValueSet &AnOther, const QString &AnOtherFileName,
-                           TTransmitterOperations *AnOperations, TChainRunner ARun, QWidget *AParent)
-    : QWidget(AParent, Qt::Window), FSource(ASource), FOther(AnOther), FOtherFileName(AnOtherFileName),
+TCompareForm::TCompareForm(TConfiguration &AWork, TCompareSource ASource, const TValueSet &AnOther,
+                           const QString &AnOtherFileName, TTransmitterOperations *AnOperations, TChainRunner ARun,
+                           QWidget *AParent)
+    : QWidget(AParent, Qt::Window), FWork(AWork), FSource(ASource), FOther(AnOther), FOtherFileName(AnOtherFileName),
       FOperations(AnOperations), FRun(std::move(ARun)), FHeading(new QLabel(this)), FView(new TCompareView(this)),
       FSummary(new QLabel(this)), FAsFound(new QLabel(this)), FWriteButton(new QPushButton(this)),
       FTakeButton(new QPushButton(this)), FHelpButton(new QPushButton(this)), FCloseButton(new QPushButton(this))
@@ -141,14 +142,14 @@ void TCompareForm::Refresh()
         return;
     // The work file may have been saved under another name meanwhile.
     FHeading->setText(FSource == csTransmitter
-                          ? FormatText(CompareForm_TransmitterHeading, {ShownFileName(Configuration->FileName())})
+                          ? FormatText(CompareForm_TransmitterHeading, {ShownFileName(FWork.FileName())})
                           : FormatText(CompareForm_FileHeading, {ShownFileName(FOtherFileName),
-                                                                 ShownFileName(Configuration->FileName())}));
-    FRows = CompareRows(*Configuration, FOther);
+                                                                 ShownFileName(FWork.FileName())}));
+    FRows = CompareRows(FWork, FOther);
     QHash<const TParameter *, TCompareResult> results;
     for (auto result = FResults.cbegin(); result != FResults.cend(); ++result)
         results.insert(result.key(), {ResultText(result.value()), result.value() != wrWritten});
-    FView->Model().SetRows(CompareViewRows(*Configuration, FRows, FOther, results));
+    FView->Model().SetRows(CompareViewRows(FWork, FRows, FOther, results));
 }
 
 QList<TParameter *> TCompareForm::Chosen() const
@@ -156,7 +157,7 @@ QList<TParameter *> TCompareForm::Chosen() const
     const QStringList names = FView->Model().Checked();
     QList<TParameter *> chosen;
     for (const TCompareRow &row : FRows)
-        if (row.State == crDiffers && names.contains(ParameterCaption(*Configuration, row.Parameter)))
+        if (row.State == crDiffers && names.contains(ParameterCaption(FWork, row.Parameter)))
             chosen.append(row.Parameter);
     return chosen;
 }
@@ -171,8 +172,8 @@ void TCompareForm::WriteSelected()
         return;
     // Nothing goes to the transmitter unless what it holds now is kept.
     try {
-        FAsFoundFile = SaveAsFoundCopy(*Configuration, FOther,
-                                       {AsFoundFolderBeside(Configuration->FileName()), AsFoundDataFolder()},
+        FAsFoundFile = SaveAsFoundCopy(FWork, FOther,
+                                       {AsFoundFolderBeside(FWork.FileName()), AsFoundDataFolder()},
                                        QDateTime::currentDateTimeUtc());
     } catch (const Exception &E) {
         Dialogs().ShowError(FormatText(CompareForm_AsFoundFailedStr, {E.Message()}));
@@ -184,7 +185,7 @@ void TCompareForm::WriteSelected()
     QList<TWriteRow> written;
     try {
         QScopedValueRollback writing(FWriting, true);
-        written = ::WriteSelected(*Configuration, *FOperations, FRun, chosen, FOther);
+        written = ::WriteSelected(FWork, *FOperations, FRun, chosen, FOther);
     } catch (const Exception &E) { // the line did not open: nothing is known of what the transmitter took
         Dialogs().ShowError(E.Message());
         for (TParameter *parameter : chosen)
@@ -195,7 +196,7 @@ void TCompareForm::WriteSelected()
     for (const TWriteRow &row : std::as_const(written))
         FResults.insert(row.Parameter, row.Result);
     // The rows show what the transmitter holds now.
-    FOther = WithReadBack(FOther, written);
+    FOther = WithReadBack(FWork, FOther, written);
     Refresh();
     FSummary->setText(Summary());
     FSummary->setVisible(!FSummary->text().isEmpty());
@@ -208,7 +209,7 @@ QString TCompareForm::Summary() const
         const auto result = FResults.constFind(row.Parameter);
         if (result == FResults.cend())
             continue;
-        const QString name = ParameterCaption(*Configuration, row.Parameter);
+        const QString name = ParameterCaption(FWork, row.Parameter);
         (*result == wrWritten ? written : *result == wrUnverified ? unverified : notWritten) << name;
     }
     QStringList parts;
@@ -229,9 +230,9 @@ void TCompareForm::TakeSelected()
     if (chosen.isEmpty())
         return;
     {
-        TUpdateBracket bracket(*Configuration);
+        TUpdateBracket bracket(FWork);
         for (TParameter *parameter : chosen)
-            if (const std::optional<QString> value = FOther.Value(*Configuration, parameter))
+            if (const std::optional<QString> value = FOther.Value(FWork, parameter))
                 parameter->SetValue(*value);
     }
     emit WorkChanged();

@@ -21,10 +21,12 @@ enum TCompareSource { csTransmitter, csFile };
 class TCompareForm : public QWidget {
     Q_OBJECT
 public:
-    // AnOther: the values compared; AnOtherFileName: the other work file
-    // (csFile). AnOperations and ARun write and read back (csTransmitter).
-    TCompareForm(TCompareSource ASource, const TValueSet &AnOther, const QString &AnOtherFileName,
-                 TTransmitterOperations *AnOperations, TChainRunner ARun, QWidget *AParent = nullptr);
+    // AWork: the work configuration; AnOther: the values compared;
+    // AnOtherFileName: the other work file (csFile). AnOperations and ARun
+    // write and read back (csTransmitter).
+    TCompareForm(TConfiguration &AWork, TCompareSource ASource, const TValueSet &AnOther,
+                 const QString &AnOtherFileName, TTransmitterOperations *AnOperations, TChainRunner ARun,
+                 QWidget *AParent = nullptr);
 
     // The rows again against the work configuration as it is now: its
     // values and the options that show or hide parameters.
@@ -56,6 +58,7 @@ protected:
 private:
     QList<TParameter *> Chosen() const;
 
+    TConfiguration &FWork;
     TCompareSource FSource;
     TValueSet FOther;
     QString FOtherFileName;

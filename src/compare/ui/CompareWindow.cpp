@@ -1,10 +1,9 @@
 #include "compare/ui/CompareWindow.h"
 
 #include "shell/Application.h"
-#include "shell/BatchCommunicationProcess.h"
 #include "compare/ui/CompareForm.h"
 #include "model/Configuration.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
 
@@ -12,58 +11,48 @@
 #include <QFileInfo>
 #include <QPointer>
 
-namespace {
-
-// The configuration window's edits belong to the work file compared.
-void GrabConfigurationForm(TMainForm &AMainForm)
-{
-    if (TChildForm *form = AMainForm.ConfigurationForm())
-        AMainForm.GrabChildForm(form);
-}
-
-
-} // namespace
-
-void RegisterCompareWindow(TMainForm &AMainForm)
+void RegisterCompareWindow(TShellContext &AContext)
 {
     auto form = std::make_shared<QPointer<TCompareForm>>();
-    const auto open = [&AMainForm, form](TCompareSource ASource, const TValueSet &AnOther,
+    const auto open = [&AContext, form](TCompareSource ASource, const TValueSet &AnOther,
                                          const QString &AnOtherFileName, TTransmitterOperations *AnOperations,
                                          TChainRunner ARun) {
         delete *form;
-        *form = new TCompareForm(ASource, AnOther, AnOtherFileName, AnOperations, std::move(ARun), &AMainForm);
+        *form = new TCompareForm(AContext.WorkConfiguration(), ASource, AnOther, AnOtherFileName, AnOperations,
+                                 std::move(ARun), AContext.Window());
         TCompareForm *shown = *form;
         shown->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(shown, &TCompareForm::WorkChanged, &AMainForm, &TMainForm::UpdateAllContent);
-        QObject::connect(shown, &TCompareForm::StatusText, &AMainForm, &TMainForm::SetStatusText);
-        QObject::connect(shown, &TCompareForm::HelpRequested, &AMainForm,
-                         [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://compare.html")); });
-        QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, shown, &TCompareForm::UpdateResources);
+        QObject::connect(shown, &TCompareForm::WorkChanged, &AContext, [&AContext] { AContext.UpdateAllContent(); });
+        QObject::connect(shown, &TCompareForm::StatusText, &AContext,
+                         [&AContext](const QString &AText) { AContext.SetStatusText(AText); });
+        QObject::connect(shown, &TCompareForm::HelpRequested, &AContext,
+                         [&AContext] { AContext.ShowHelp(QStringLiteral("help://compare.html")); });
+        QObject::connect(&AContext, &TShellContext::LanguageChanged, shown, &TCompareForm::UpdateResources);
         shown->show();
         shown->raise();
         shown->activateWindow();
     };
 
-    QObject::connect(AMainForm.Command(ciCompareWithTransmitter), &QAction::triggered, &AMainForm, [&AMainForm, open] {
-        ShowingErrors([&AMainForm, open] {
-            GrabConfigurationForm(AMainForm);
-            TBatchCommunicationProcess &process = *AMainForm.BatchCommunicationProcess();
-            TChainRunner run = [&process](std::initializer_list<TTransmitterCommand> ACommands) {
-                return process.RunOwnChain(ACommands);
+    QObject::connect(AContext.Command(ciCompareWithTransmitter), &QAction::triggered, &AContext, [&AContext, open] {
+        ShowingErrors([&AContext, open] {
+            // The configuration window's edits belong to the work file compared.
+            AContext.GrabConfiguration();
+            TChainRunner run = [&AContext](std::initializer_list<TTransmitterCommand> ACommands) {
+                return AContext.RunOwnChain(ACommands);
             };
             // A failed read has shown its error box; nothing else happens.
-            const std::optional<TValueSet> snapshot = ReadTransmitterSnapshot(*Configuration, run);
+            const std::optional<TValueSet> snapshot = ReadTransmitterSnapshot(AContext.WorkConfiguration(), run);
             if (snapshot)
-                open(csTransmitter, *snapshot, QString(), &process.Operations(), std::move(run));
+                open(csTransmitter, *snapshot, QString(), &AContext.Operations(), std::move(run));
         });
     });
 
-    QObject::connect(AMainForm.Command(ciCompareWithFile), &QAction::triggered, &AMainForm, [&AMainForm, open] {
-        ShowingErrors([&AMainForm, open] {
-            GrabConfigurationForm(AMainForm);
-            const QString workFile = Configuration->FileName();
+    QObject::connect(AContext.Command(ciCompareWithFile), &QAction::triggered, &AContext, [&AContext, open] {
+        ShowingErrors([&AContext, open] {
+            AContext.GrabConfiguration();
+            const QString workFile = AContext.WorkConfiguration().FileName();
             const QString name =
-                Dialogs().ChooseOpenFile(CompareForm_OpenDialog_Title,
+                AContext.Dialogs().ChooseOpenFile(CompareForm_OpenDialog_Title,
                                          workFile.isEmpty() ? QString() : QFileInfo(workFile).absolutePath(),
                                          QStringLiteral("Transmitter (*.trs)"), QString());
             if (name.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
-class TMainForm;
+class TShellContext;
 
 // Compare with Transmitter and Compare with File: each opens the compare
-// window (one at a time, living as long as the main window at most).
-void RegisterCompareWindow(TMainForm &AMainForm);
+// window (one at a time, living as long as the program at most).
+void RegisterCompareWindow(TShellContext &AContext);

@@ -1,27 +1,27 @@
 #include "find/ui/FindTransmitterWindow.h"
 
 #include "find/ui/FindTransmitterForm.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "shell/SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
 
-void RegisterFindTransmitter(TMainForm &AMainForm)
+void RegisterFindTransmitter(TShellContext &AContext)
 {
     auto Form = std::make_shared<QPointer<TFindTransmitterForm>>();
-    QObject::connect(AMainForm.Command(ciFindTransmitter), &QAction::triggered, &AMainForm, [&AMainForm, Form] {
-        const auto Make = [&AMainForm] {
+    QObject::connect(AContext.Command(ciFindTransmitter), &QAction::triggered, &AContext, [&AContext, Form] {
+        const auto Make = [&AContext] {
             return new TFindTransmitterForm(
                 PresentPorts,
-                [&AMainForm](const QString &APort, int ABaudRate) { AMainForm.UsePort(APort, ABaudRate); },
-                &AMainForm);
+                [&AContext](const QString &APort, int ABaudRate) { AContext.UsePort(APort, ABaudRate); },
+                AContext.Window());
         };
         // A window opened anew starts searching at once.
-        if (ShowSideWindow(AMainForm, *Form, Make, QStringLiteral("help://find-transmitter.html")))
+        if (ShowSideWindow(AContext, *Form, Make, QStringLiteral("help://find-transmitter.html")))
             (*Form)->Search();
     });
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, &AMainForm, [Form] {
+    QObject::connect(&AContext, &TShellContext::LanguageChanged, &AContext, [Form] {
         if (*Form)
             (*Form)->UpdateResources();
     });

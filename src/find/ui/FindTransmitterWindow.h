@@ -1,8 +1,8 @@
 #pragma once
 
-class TMainForm;
+class TShellContext;
 
 // Find Transmitter in the program: its command opens the window (one at a
-// time, living as long as the main window), which searches at once and sets
+// time, living as long as the program), which searches at once and sets
 // the port and speed the person takes.
-void RegisterFindTransmitter(TMainForm &AMainForm);
+void RegisterFindTransmitter(TShellContext &AContext);

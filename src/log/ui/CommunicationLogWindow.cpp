@@ -1,30 +1,29 @@
 #include "log/ui/CommunicationLogWindow.h"
 
-#include "shell/BatchCommunicationProcess.h"
 #include "log/CommunicationLog.h"
 #include "log/ui/CommunicationLogForm.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "l10n/Resources.h"
 #include "shell/SideWindow.h"
 
 #include <QAction>
 #include <QPointer>
 
-void RegisterCommunicationLog(TMainForm &AMainForm)
+void RegisterCommunicationLog(TShellContext &AContext)
 {
-    auto *Log = new TCommunicationLog(TCommunicationLog::DefaultCapacity, &AMainForm);
+    auto *Log = new TCommunicationLog(TCommunicationLog::DefaultCapacity, AContext.Window());
     Log->setObjectName(QStringLiteral("CommunicationLog"));
-    QObject::connect(&AMainForm.BatchCommunicationProcess()->Operations().Connection(),
+    QObject::connect(&AContext.Operations().Connection(),
                      &TTransmitterConnection::LineRecord, Log, &TCommunicationLog::Add);
 
-    auto *Action = new QAction(&AMainForm);
+    auto *Action = new QAction(AContext.Window());
     Action->setObjectName(QStringLiteral("CommunicationLogAction"));
-    AMainForm.AddWindowsMenuAction(Action);
+    AContext.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TCommunicationLogForm>>();
-    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Log, Form] {
+    QObject::connect(Action, &QAction::triggered, &AContext, [&AContext, Log, Form] {
         ShowSideWindow(
-            AMainForm, *Form, [&AMainForm, Log] { return new TCommunicationLogForm(*Log, &AMainForm); },
+            AContext, *Form, [&AContext, Log] { return new TCommunicationLogForm(*Log, AContext.Window()); },
             QStringLiteral("help://communication-log.html"));
     });
-    FollowLanguage(AMainForm, Action, Form, CommunicationLog_Action_Caption, CommunicationLog_Action_Hint);
+    FollowLanguage(AContext, Action, Form, CommunicationLog_Action_Caption, CommunicationLog_Action_Hint);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-class TMainForm;
+class TShellContext;
 
 // The communication log in the program: the log, filled from now to the end
-// of the main window whether its window is open or not, and its window under
+// of the program whether its window is open or not, and its window under
 // Windows (outside the work file).
-void RegisterCommunicationLog(TMainForm &AMainForm);
+void RegisterCommunicationLog(TShellContext &AContext);

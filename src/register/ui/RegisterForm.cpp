@@ -4,7 +4,7 @@
 
 #include "widgets/CompareView.h"
 #include "model/Configuration.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "model/ReadingCsv.h"
 #include "register/RegisterLocation.h"
 #include "l10n/Resources.h"
@@ -388,18 +388,19 @@ void TRegisterForm::Synchronize()
     Reload();
 }
 
-void OpenSnapshotAsWorkFile(TMainForm &AMainForm, const QString &AText)
+void OpenSnapshotAsWorkFile(TShellContext &AContext, const QString &AText)
 {
-    if (!AMainForm.CheckModified(cmsFileChange))
+    if (!AContext.CheckModified(cmsFileChange))
         return;
-    Configuration->NewFile();
+    TConfiguration &work = AContext.WorkConfiguration();
+    work.NewFile();
     // The snapshot may select another language, also when a value of it is
     // refused (the others are taken, the refusal shown as any error).
     try {
-        Configuration->SetValue(SnapshotLines(AText));
+        work.SetValue(SnapshotLines(AText));
     } catch (...) {
-        AMainForm.UpdateLanguage();
+        AContext.UpdateLanguage();
         throw;
     }
-    AMainForm.UpdateLanguage();
+    AContext.UpdateLanguage();
 }

@@ -67,5 +67,5 @@ private:
 
 // Opens AText (a configuration in work-file form) in the program as a new,
 // unsaved work file, after the unsaved-changes question.
-class TMainForm;
-void OpenSnapshotAsWorkFile(TMainForm &AMainForm, const QString &AText);
+class TShellContext;
+void OpenSnapshotAsWorkFile(TShellContext &AContext, const QString &AText);

@@ -1,8 +1,7 @@
 #include "register/ui/RegisterWindow.h"
 
-#include "shell/BatchCommunicationProcess.h"
 #include "model/Configuration.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 #include "register/OperationsRecording.h"
 #include "register/ui/RegisterForm.h"
 #include "register/RegisterLocation.h"
@@ -13,35 +12,35 @@
 #include <QAction>
 #include <QPointer>
 
-void RegisterDeviceRegister(TMainForm &AMainForm)
+void RegisterDeviceRegister(TShellContext &AContext)
 {
-    auto *Recorder = new TRegisterRecorder(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+    auto *Recorder = new TRegisterRecorder(LocalRegisterPath(), SharedRegisterUri(), AContext.Window());
     SetRegisterRecorder(Recorder);
     QObject::connect(Recorder, &QObject::destroyed, [] { SetRegisterRecorder(nullptr); });
-    QObject::connect(Recorder, &TRegisterRecorder::Problem, &AMainForm, [&AMainForm](const QString &AMessage) {
-        AMainForm.SetStatusText(QStringLiteral("<color>red</color>") + AMessage);
+    QObject::connect(Recorder, &TRegisterRecorder::Problem, &AContext, [&AContext](const QString &AMessage) {
+        AContext.SetStatusText(QStringLiteral("<color>red</color>") + AMessage);
     });
     // Every transmitter command and polling run goes into the register. The
     // recording goes with the operations, which the main window ends before
     // the recorder.
-    TTransmitterOperations &Operations = AMainForm.BatchCommunicationProcess()->Operations();
+    TTransmitterOperations &Operations = AContext.Operations();
     new TOperationsRecording(Operations, *Recorder, QStringLiteral("velmor " VELMOR_VERSION),
-                             [] { return Configuration->FileName(); }, &Operations);
+                             [&AContext] { return AContext.WorkConfiguration().FileName(); }, &Operations);
 
-    auto *Action = new QAction(&AMainForm);
+    auto *Action = new QAction(AContext.Window());
     Action->setObjectName(QStringLiteral("RegisterFormAction"));
-    AMainForm.AddWindowsMenuAction(Action);
+    AContext.AddWindowsMenuAction(Action);
     auto Form = std::make_shared<QPointer<TRegisterForm>>();
-    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm, Form] {
+    QObject::connect(Action, &QAction::triggered, &AContext, [&AContext, Form] {
         ShowSideWindow(
-            AMainForm, *Form,
-            [&AMainForm] {
-                auto *Register = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), &AMainForm);
+            AContext, *Form,
+            [&AContext] {
+                auto *Register = new TRegisterForm(LocalRegisterPath(), SharedRegisterUri(), AContext.Window());
                 Register->SetOpenWorkFile(
-                    [&AMainForm](const QString &AText) { OpenSnapshotAsWorkFile(AMainForm, AText); });
+                    [&AContext](const QString &AText) { OpenSnapshotAsWorkFile(AContext, AText); });
                 return Register;
             },
             QStringLiteral("help://register.html"));
     });
-    FollowLanguage(AMainForm, Action, Form, RegisterForm_Action_Caption, RegisterForm_Action_Hint);
+    FollowLanguage(AContext, Action, Form, RegisterForm_Action_Caption, RegisterForm_Action_Hint);
 }

@@ -117,7 +117,7 @@ QList<double> ParsePercents(const QString &AText)
 }
 
 TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *AParent)
-    : QWidget(AParent, Qt::Window), FDriver(new TLoopCheckDriver(AOperations, this))
+    : QWidget(AParent, Qt::Window), FWork(AOperations.Configuration()), FDriver(new TLoopCheckDriver(AOperations, this))
 {
     setObjectName(QStringLiteral("LoopCheckForm"));
     auto *layout = new QVBoxLayout(this);
@@ -282,7 +282,7 @@ TCertificate TLoopCheckForm::Certificate() const
     certificate.Date = FRecordedUuid.isEmpty() ? QDateTime::currentDateTime() : FRecordedTime.toLocalTime();
     certificate.Number = FRecordedUuid.isEmpty() ? NewCertificateNumber(certificate.Date)
                                                  : RecordedCertificateNumber(FRecordedTime, FRecordedUuid);
-    certificate.WorkFile = Configuration->FileName();
+    certificate.WorkFile = FWork.FileName();
     certificate.Tag = QFileInfo(certificate.WorkFile).completeBaseName();
     certificate.Technician = RegisterTechnician();
     certificate.Ambient = FAmbientEdit->text().trimmed();
@@ -301,13 +301,13 @@ void TLoopCheckForm::Record()
     if (!recorder || !FRecordedUuid.isEmpty() || (!FAsFound && !FAsLeft && !(FInputCheck && FInputCheck->Count())))
         return;
     const TCertificate certificate = Certificate();
-    TRegisterEvent event = NewRegisterEvent(LoopCheckEventKind, Configuration->FileName(),
+    TRegisterEvent event = NewRegisterEvent(LoopCheckEventKind, FWork.FileName(),
                                             QStringLiteral("velmor " VELMOR_VERSION));
     event.Result = FDriver->Failure().isEmpty() ? RegisterResultOk : RegisterResultFailed;
     event.Message = Report_OverallVerdictStr + QStringLiteral(": ") + VerdictText(certificate.Overall());
-    event.Port = Configuration->ComPort->Value();
+    event.Port = FWork.ComPort->Value();
     // The configuration the certificate describes, for making it again.
-    event.AsLeft = Configuration->GetValue(false).join(QStringLiteral("\r\n"));
+    event.AsLeft = FWork.GetValue(false).join(QStringLiteral("\r\n"));
     event.Checks = CheckRecords(certificate);
     event.Ambient = certificate.Ambient;
     FRecordedTime = event.Time;
@@ -318,7 +318,7 @@ void TLoopCheckForm::StartRun()
 {
     ShowError(FReadingError, QString());
     try {
-        const TSymbolicParameter *type = Configuration->AnalogOutputConfiguration;
+        const TSymbolicParameter *type = FWork.AnalogOutputConfiguration;
         if (!type->IsSetValue())
             throw Exception(LoopCheck_NoOutputTypeStr);
         const TOutputRange range = OutputRangeOf(type->Value());
@@ -366,7 +366,7 @@ void TLoopCheckForm::ReadProcessValue()
         if (!applied || !std::isfinite(*applied))
             throw Exception(FormatText(LoopCheck_AppliedNotANumberStr, {QuotedValue(FAppliedEdit->text())}));
         if (!FInputCheck) {
-            const TConfiguration &c = *Configuration;
+            const TConfiguration &c = FWork;
             if (!c.OutputLowEq->IsSetValue() || !c.OutputHighEq->IsSetValue()
                 || c.OutputLowEq->Number() == c.OutputHighEq->Number())
                 throw Exception(LoopCheck_NoRangeStr);
@@ -402,7 +402,7 @@ void TLoopCheckForm::SaveCertificate()
     if (fileName.isEmpty())
         return;
     try {
-        CertificateDocument(certificate, *Configuration).WritePdf(fileName);
+        CertificateDocument(certificate, FWork).WritePdf(fileName);
         Dialogs().Inform(FormatText(LoopCheck_PdfSavedStr, {QDir::toNativeSeparators(fileName)}));
     } catch (const Exception &E) {
         Dialogs().ShowError(E.Message());
@@ -413,7 +413,7 @@ void TLoopCheckForm::PrintCertificate()
 {
     try {
         Record();
-        PrintWithDialog(CertificateDocument(Certificate(), *Configuration), this);
+        PrintWithDialog(CertificateDocument(Certificate(), FWork), this);
     } catch (const Exception &E) {
         Dialogs().ShowError(E.Message());
     }
@@ -471,7 +471,7 @@ void TLoopCheckForm::ShowRun()
     FNextButton->setEnabled(state == TState::Reading);
     FReadingLabel->setText(FormatText(LoopCheck_ReadingStr, {run ? unit : QStringLiteral("—")}));
     FReadingEdit->setAccessibleName(AccessibleCaption(FReadingLabel->text()));
-    FAppliedLabel->setText(FormatText(LoopCheck_AppliedStr, {InputUnit(*Configuration)}));
+    FAppliedLabel->setText(FormatText(LoopCheck_AppliedStr, {InputUnit(FWork)}));
     FAppliedEdit->setAccessibleName(AccessibleCaption(FAppliedLabel->text()));
 
     QString status;
@@ -506,7 +506,7 @@ void TLoopCheckForm::ShowRun()
 
 void TLoopCheckForm::ShowInputCheck()
 {
-    const QString unit = FInputCheck ? FInputCheck->Unit() : InputUnit(*Configuration);
+    const QString unit = FInputCheck ? FInputCheck->Unit() : InputUnit(FWork);
     FInputTable->setHorizontalHeaderLabels({FormatText(Report_AppliedStr, {unit}),
                                             FormatText(Report_ProcessValueStr, {unit}),
                                             FormatText(Report_ErrorUnitStr, {unit}), Report_ErrorPercentStr,

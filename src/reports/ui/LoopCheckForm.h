@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class TConfiguration;
 class TLoopCheckDriver;
 class TTransmitterOperations;
 
@@ -61,6 +62,8 @@ private:
     void ShowInputCheck();
     void ProcessValueRead(std::optional<double> AValue);
 
+    // The work file's configuration, on which the operations run.
+    TConfiguration &FWork;
     TLoopCheckDriver *FDriver;
     std::optional<TLoopCheckRun> FAsFound;
     std::optional<TLoopCheckRun> FAsLeft;

@@ -1,8 +1,8 @@
 #pragma once
 
-class TMainForm;
+class TShellContext;
 
 // The loop check window in the program: its command in the Configuration
-// menu and the window itself, on the main window's transmitter operations.
-void RegisterLoopCheck(TMainForm &AMainForm);
+// menu and the window itself, on the program's transmitter operations.
+void RegisterLoopCheck(TShellContext &AContext);
 

@@ -3,27 +3,27 @@
 #include "l10n/Resources.h"
 #include "settings/ui/ProgramSettingsDialog.h"
 #include "shell/Commands.h"
-#include "shell/MainForm.h"
+#include "shell/ShellContext.h"
 
 #include <QAction>
 #include <QShortcut>
 
-void RegisterProgramSettings(TMainForm &AMainForm)
+void RegisterProgramSettings(TShellContext &AContext)
 {
-    auto *Action = new QAction(&AMainForm);
+    auto *Action = new QAction(AContext.Window());
     Action->setObjectName(QStringLiteral("ProgramSettingsAction"));
-    AMainForm.AddWindowsMenuAction(Action);
-    QObject::connect(Action, &QAction::triggered, &AMainForm, [&AMainForm] {
-        TProgramSettingsDialog Dialog(&AMainForm);
+    AContext.AddWindowsMenuAction(Action);
+    QObject::connect(Action, &QAction::triggered, &AContext, [&AContext] {
+        TProgramSettingsDialog Dialog(AContext.Window());
         auto *Help = new QShortcut(QKeySequence::HelpContents, &Dialog);
-        QObject::connect(Help, &QShortcut::activated, &AMainForm,
-                         [&AMainForm] { AMainForm.ShowHelp(QStringLiteral("help://program-settings.html")); });
+        QObject::connect(Help, &QShortcut::activated, &AContext,
+                         [&AContext] { AContext.ShowHelp(QStringLiteral("help://program-settings.html")); });
         Dialog.exec();
     });
     const auto UpdateTexts = [Action] {
         Action->setText(ProgramSettings_Caption);
         SetActionHint(Action, ProgramSettings_Hint);
     };
-    QObject::connect(&AMainForm, &TMainForm::ResourcesUpdated, Action, UpdateTexts);
+    QObject::connect(&AContext, &TShellContext::LanguageChanged, Action, UpdateTexts);
     UpdateTexts();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class TMainForm;
+class TShellContext;
 
 // The program settings dialog under Windows, after the working windows.
-void RegisterProgramSettings(TMainForm &AMainForm);
+void RegisterProgramSettings(TShellContext &AContext);

@@ -36,7 +36,7 @@ struct TFixture : TMainWindowFixture {
 
     TFixture()
     {
-        RegisterCompareWindow(*Form);
+        RegisterCompareWindow(Form->Context());
         // Comparing reads without asking about unsaved changes.
         Configuration->SuppressTransmitterLoadChangeConfirmation->ClearValue();
         Configuration->ComPort->SetValue(Simulator.Path());

@@ -26,7 +26,7 @@ struct TFixture : TShellFixture {
 
     TFixture()
     {
-        RegisterCommunicationLog(*Form);
+        RegisterCommunicationLog(Form->Context());
         Form->SetComPort(&Transmitter.Line);
         Configuration->ComPort->SetValue(QStringLiteral("COM1"));
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));

@@ -56,7 +56,7 @@ struct TFixture : TShellFixture {
 
     TFixture()
     {
-        RegisterLoopCheck(*Form);
+        RegisterLoopCheck(Form->Context());
         Configuration->ComPort->SetValue(Simulator.Path());
         Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
         Configuration->AnalogOutputConfiguration->SetValue(QStringLiteral("i.4.20"));
