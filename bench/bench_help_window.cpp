@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     server.ActivateHTTPServer();
     TMainForm mainForm;
     mainForm.SetHelpWebsiteAddressHeader(server.HelpWebsiteAddressHeader());
-    mainForm.SetChildFormFactory(cfHelp, [](const TShellContext &) { return new THelpForm; });
+    mainForm.SetChildFormFactory(cfHelp, [](TShellContext &AContext) { return new THelpForm(AContext); });
     mainForm.resize(1000, 700);
     mainForm.show();
 

@@ -75,7 +75,7 @@ void PollingCpu()
     }
     TConfigurationModule module;
     TMainForm form;
-    form.SetChildFormFactory(cfMonitor, [](const TShellContext &AContext) { return new TMonitorForm(AContext); });
+    form.SetChildFormFactory(cfMonitor, [](TShellContext &AContext) { return new TMonitorForm(AContext); });
     Configuration->CheckNewerVersionEnabled->ClearValue();
     Configuration->ComPort->SetValue(QStringLiteral("COM9"));
     Configuration->BaudRate->SetValue(QStringLiteral("9600 bps"));
