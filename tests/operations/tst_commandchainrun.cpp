@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(TTransmitterCommand)
 Q_DECLARE_METATYPE(TChainEnd)
 
@@ -27,7 +29,9 @@ struct TFixture {
     TTransmitterOperations Operations{*Configuration};
     QStringList Requests;
     QStringList Marks; // "<command> <0|1>"
-    bool Silent = false; // the transmitter answers nothing
+    bool Silent = false; // the transmitter answers no request
+    // Runs once a request has been recorded, before it is answered.
+    std::function<void()> OnRequest;
 
     TFixture()
     {
@@ -40,10 +44,14 @@ struct TFixture {
         Operations.Connection().AnswerTimer()->setInterval(40);
         Line.OnWrite = [this](const QByteArray &ABytes) {
             const QByteArray request = ABytes.chopped(2);
-            if (ABytes != QByteArray(HardwareEchoProbe))
+            if (ABytes != QByteArray(HardwareEchoProbe)) {
                 Requests << QString::fromLatin1(request);
-            if (!Silent)
-                Line.Feed(Device.Answer(request) + "\r\n");
+                if (OnRequest)
+                    OnRequest();
+                if (Silent)
+                    return;
+            }
+            Line.Feed(Device.Answer(request) + "\r\n");
         };
         QObject::connect(&Operations, &TTransmitterOperations::PendingChanged, &Operations,
                          [this](TTransmitterCommand ACommand, bool APending) {
@@ -96,18 +104,19 @@ private Q_SLOTS:
         QFETCH(TChainEnd, end);
         QFETCH(QStringList, requests);
         TFixture f;
-        f.Silent = interruption == QLatin1String("silent");
+        // Stopped while the first request waits for its answer.
+        f.Silent = interruption == QLatin1String("silent") || interruption == QLatin1String("stop");
         if (interruption == QLatin1String("decline load"))
             f.Operations.SetPreparation(
                 [](TTransmitterConfigurationState AKind) { return AKind != lcsLoadConfiguration; });
         if (interruption == QLatin1String("stop"))
-            f.Line.OnWrite = [&f](const QByteArray &ABytes) {
-                if (ABytes != QByteArray(HardwareEchoProbe))
-                    f.Requests << QString::fromLatin1(ABytes.chopped(2));
+            f.OnRequest = [&f] {
                 QMetaObject::invokeMethod(&f.Operations, &TTransmitterOperations::Stop, Qt::QueuedConnection);
             };
 
-        QCOMPARE(RunCommandChain(f.Operations, commands), std::optional{end});
+        const std::optional<TChainEnd> ended = RunCommandChain(f.Operations, commands);
+        QVERIFY(ended);
+        QCOMPARE(*ended, end);
         QVERIFY(!f.Operations.IsActive());
         QCOMPARE(Collapsed(f.Requests), Collapsed(requests));
     }
@@ -116,7 +125,7 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Operations.SetPreparation([](TTransmitterConfigurationState) { return false; });
-        QCOMPARE(RunCommandChain(f.Operations, {tcSave, tcLoad}), std::nullopt);
+        QVERIFY(!RunCommandChain(f.Operations, {tcSave, tcLoad}));
         QVERIFY(f.Requests.isEmpty());
         QVERIFY(!f.Operations.IsPending(tcSave));
         QVERIFY(!f.Operations.IsPending(tcLoad));
@@ -135,7 +144,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, callersOwn);
         TFixture f;
-        QCOMPARE(RunCommandChain(f.Operations, {tcSave, tcLoad}, {.CallersOwn = callersOwn}), std::optional{ceCompleted});
+        QCOMPARE(RunCommandChain(f.Operations, {tcSave, tcLoad}, {.CallersOwn = callersOwn}).value_or(ceError),
+                 ceCompleted);
         const QString saveMarked = QStringLiteral("%1 1").arg(int(tcSave));
         const QString loadMarked = QStringLiteral("%1 1").arg(int(tcLoad));
         if (callersOwn) {

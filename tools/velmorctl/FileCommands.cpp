@@ -1,5 +1,6 @@
 // velmorctl new and show: work files without a transmitter.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include "model/Configuration.h"
 #include "l10n/Resources.h"

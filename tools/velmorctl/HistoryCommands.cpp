@@ -1,5 +1,6 @@
 // velmorctl history: the device register from the terminal.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include "register/RegisterHistory.h"
 #include "register/RegisterLocation.h"
@@ -78,17 +79,7 @@ QString Table(const QList<TRegisterEvent> &AnEvents)
                      event.Kind, event.Result, event.Technician + (event.Pending ? QStringLiteral(" *") : QString())});
         anyPending = anyPending || event.Pending;
     }
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList &row : rows)
-        for (qsizetype column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], row.at(column).size());
-    QString text;
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype column = 0; column < row.size(); ++column)
-            line += column + 1 < row.size() ? row.at(column).leftJustified(widths[column] + 2) : row.at(column);
-        text += line + QLatin1Char('\n');
-    }
+    QString text = ColumnText(rows);
     if (anyPending)
         text += QStringLiteral("* recorded on this computer, not yet in the shared register\n");
     return text;
