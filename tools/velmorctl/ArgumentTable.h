@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -18,15 +19,19 @@ struct TOption {
     bool Required = false;
 };
 
-// How a command tells a mistake in its command line.
+// How a command tells a mistake in its command line. All but the
+// transmitter commands add a hint to --help to every mistake.
 enum TUsageStyle {
     // A transmitter command: "-5" is an argument, not an option (an output
     // value may be negative); a wrong number of arguments is told once all
     // are read.
     usTransmitter,
-    // A document: a second subject is refused as it comes; a missing subject
-    // or required option is told once all are read.
-    usDocument
+    // A document: a second subject is refused as it comes; a missing one or
+    // a missing required option is told once all are read.
+    usDocument,
+    // A listing (work files, the register): a wrong number of arguments is
+    // told once all are read.
+    usListing
 };
 
 // The command line one command takes.
@@ -34,11 +39,15 @@ struct TArgumentForm {
     const char *Command;
     TUsageStyle Style;
     QList<TOption> Options;
-    qsizetype Positional; // exactly this many arguments beside the options
-    // usDocument: what the one argument is ("work file") and what must be
-    // given ("a work file and -o PDF").
-    const char *Subject = nullptr;
+    // How many arguments beside the options, and what is told when there
+    // are more ("only one work file, please") or fewer, or a required option
+    // is missing ("a work file is needed").
+    qsizetype MinPositional;
+    qsizetype MaxPositional;
+    const char *TooMany;
     const char *Needed = nullptr;
+    // "--" ends the options: a file name may start with a dash.
+    bool DashDashEndsOptions = false;
 };
 
 // A command line as read: the positional arguments and the options' values
@@ -53,6 +62,10 @@ struct TArguments {
 
 // The form of the command ACommand in the table of every command's options.
 const TArgumentForm &ArgumentForm(const char *ACommand);
+
+// The time --since names: a day ("2026-04-01", from local midnight) or an
+// ISO 8601 time; invalid otherwise.
+QDateTime SinceTime(const QString &AText);
 
 // Reads AArgs as the command's form says; none after the usage error has
 // been written.
