@@ -1,6 +1,7 @@
 #include "shell/BatchCommunicationProcess.h"
 
 #include "shell/Application.h"
+#include "operations/CommandChainRun.h"
 #include "model/Configuration.h"
 #include "shell/MainForm.h"
 #include "model/NumberText.h"
@@ -9,10 +10,8 @@
 #include "shell/ShellDialogs.h"
 #include "model/TextTools.h"
 
-#include <QEventLoop>
 #include <QProgressBar>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 
 #include <optional>
 
@@ -186,29 +185,10 @@ bool TBatchCommunicationProcess::RunOwnChain(std::initializer_list<TTransmitterC
     if (FOperations.IsActive())
         throw Exception(CompareForm_BusyStr);
     QScopedValueRollback ownChain(FOwnChain, true);
-    QEventLoop loop;
-    QList<TTransmitterCommand> next(ACommands);
-    std::optional<TChainEnd> end;
-    // The next command is given once the one before has started, so that the
-    // chain takes them in turn.
     // Given without a command's check mark: this chain is none of them, and
     // their handlers are not to start it.
-    const auto give = [this](TTransmitterCommand ACommand) {
-        const QSignalBlocker blocker(&FOperations);
-        FOperations.Give(ACommand);
-    };
-    QObject::connect(&FOperations, &TTransmitterOperations::KindStarted, &loop, [&next, &give] {
-        if (!next.isEmpty())
-            give(next.takeFirst());
-    });
-    QObject::connect(&FOperations, &TTransmitterOperations::ChainEnded, &loop, [&loop, &end](TChainEnd AReason) {
-        end = AReason;
-        loop.quit();
-    });
-    give(next.takeFirst());
-    FOperations.Start();
-    if (FOperations.IsActive())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const std::optional<TChainEnd> end =
+        RunCommandChain(FOperations, ACommands, {.Waiting = QEventLoop::ExcludeUserInputEvents, .CallersOwn = true});
     if (!end) // nothing started
         return false;
     if (*end == ceCancelled || (*end == ceCompleted && ChecksumFault(FOperations.Configuration())))

@@ -1,6 +1,6 @@
 // velmorctl certificate: the certificate of a loop check recorded in the
 // device register, made again.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
 
 #include "reports/CertificateRecord.h"
 #include "model/Configuration.h"
@@ -9,6 +9,8 @@
 #include "reports/ReportSettings.h"
 #include "l10n/Resources.h"
 #include "base/SettingsFile.h"
+#include "velmorctl/ArgumentTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include <QRegularExpression>
 
@@ -27,14 +29,12 @@ int RunCertificate(const QStringList &AArgs)
             "complete.\n"));
         return ExitOk;
     }
-    const std::optional<TDocumentArguments> args =
-        ParseDocumentArguments(QStringLiteral("certificate"), AArgs, QStringLiteral("--register"),
-                               QStringLiteral("event"), QStringLiteral("an event id"));
+    const std::optional<TArguments> args = ParseArguments(ArgumentForm("certificate"), AArgs);
     if (!args)
         return ExitUsage;
-    const QString &id = args->Subject;
-    const QString &output = args->Output;
-    const QString &uri = args->Option;
+    const QString id = args->Positional.first();
+    const QString output = args->Value("--output");
+    const QString uri = args->Value("--register");
 
     TConfigurationModule module;
     try {

@@ -1,46 +1,15 @@
 // velmorctl new and show: work files without a transmitter.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
 
 #include "model/Configuration.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
+#include "velmorctl/ArgumentTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-// The arguments of a file command: exactly one file name, and the flags it
-// knows. Returns an empty name after printing the usage error.
-QString FileArgument(const char *AName, const QStringList &AArgs, const QStringList &AFlags, QStringList &AGiven)
-{
-    QStringList files;
-    bool optionsEnd = false;
-    for (const QString &arg : AArgs) {
-        if (!optionsEnd && arg == QLatin1String("--")) {
-            optionsEnd = true;
-        } else if (!optionsEnd && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            if (!AFlags.contains(arg)) {
-                PrintError(QStringLiteral("%1: unknown option '%2'; see 'velmorctl %1 --help'")
-                               .arg(QLatin1String(AName), arg));
-                return QString();
-            }
-            AGiven << arg;
-        } else {
-            files << arg;
-        }
-    }
-    if (files.size() != 1) {
-        PrintError(QStringLiteral("%1: %2; see 'velmorctl %1 --help'")
-                       .arg(QLatin1String(AName), files.isEmpty() ? QStringLiteral("a work file is needed")
-                                                                  : QStringLiteral("only one work file, please")));
-        return QString();
-    }
-    return files.first();
-}
-
-} // namespace
 
 void SelectWorkFileLanguage(const QString &AFileName)
 {
@@ -67,17 +36,17 @@ int RunNew(const QStringList &AArgs)
                                 "only replaced with --force; it is replaced whole or not at all.\n"));
         return ExitOk;
     }
-    QStringList flags;
-    const QString fileName = FileArgument("new", AArgs, {QStringLiteral("--force")}, flags);
-    if (fileName.isEmpty())
+    const std::optional<TArguments> args = ParseArguments(ArgumentForm("new"), AArgs);
+    if (!args)
         return ExitUsage;
+    const QString fileName = args->Positional.first();
     TConfigurationModule module;
     SelectWorkFileLanguage(fileName);
     if (QFileInfo(fileName).isDir()) {
         PrintError(FormatText(Velmorctl_FolderStr, {fileName}));
         return ExitUsage;
     }
-    if (!flags.contains(QLatin1String("--force")) && QFileInfo::exists(fileName)) {
+    if (!args->Has("--force") && QFileInfo::exists(fileName)) {
         PrintError(QStringLiteral("new: %1 exists already; use --force to replace it").arg(fileName));
         return ExitUsage;
     }
@@ -99,10 +68,10 @@ int RunShow(const QStringList &AArgs)
                                 "refused as a whole, with a message for each bad value.\n"));
         return ExitOk;
     }
-    QStringList flags;
-    const QString fileName = FileArgument("show", AArgs, {}, flags);
-    if (fileName.isEmpty())
+    const std::optional<TArguments> args = ParseArguments(ArgumentForm("show"), AArgs);
+    if (!args)
         return ExitUsage;
+    const QString fileName = args->Positional.first();
     TConfigurationModule module;
     SelectWorkFileLanguage(fileName);
     try {

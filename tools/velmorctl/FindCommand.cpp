@@ -1,6 +1,7 @@
 // velmorctl find: probes the serial ports for a transmitter, with readings
 // only, and prints what each port showed at each speed.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include "model/Configuration.h"
 #include "find/PortProbe.h"

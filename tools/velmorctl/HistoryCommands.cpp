@@ -1,72 +1,16 @@
 // velmorctl history: the device register from the terminal.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
 
 #include "register/RegisterHistory.h"
 #include "register/RegisterLocation.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
+#include "velmorctl/ArgumentTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include <QSaveFile>
 
 namespace {
-
-struct THistoryArguments {
-    QString Tag;
-    QDateTime Since;
-    bool Csv = false;
-    QString Export;
-    QString Register;
-};
-
-// "2026-04-01" (from local midnight) or an ISO 8601 time.
-QDateTime ParseSince(const QString &AText)
-{
-    // A date alone is exactly ten characters: QDate also takes the date at
-    // the start of a longer text and would drop its time.
-    if (AText.size() == 10)
-        return QDate::fromString(AText, Qt::ISODate).startOfDay();
-    return QDateTime::fromString(AText, Qt::ISODateWithMs);
-}
-
-// Returns false after printing the usage error.
-bool ParseArguments(const QStringList &AArgs, THistoryArguments &AResult)
-{
-    QStringList tags;
-    for (qsizetype index = 0; index < AArgs.size(); ++index) {
-        const QString &arg = AArgs.at(index);
-        const bool takesValue = arg == QLatin1StringView("--since") || arg == QLatin1StringView("--export") ||
-                                arg == QLatin1StringView("--register");
-        if (takesValue && index + 1 == AArgs.size()) {
-            PrintError(QStringLiteral("history: %1 needs a value; see 'velmorctl history --help'").arg(arg));
-            return false;
-        }
-        if (arg == QLatin1StringView("--since")) {
-            AResult.Since = ParseSince(AArgs.at(++index));
-            if (!AResult.Since.isValid()) {
-                PrintError(QStringLiteral("history: '%1' is not a date (YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS)")
-                               .arg(AArgs.at(index)));
-                return false;
-            }
-        } else if (arg == QLatin1StringView("--export")) {
-            AResult.Export = AArgs.at(++index);
-        } else if (arg == QLatin1StringView("--register")) {
-            AResult.Register = AArgs.at(++index);
-        } else if (arg == QLatin1StringView("--csv")) {
-            AResult.Csv = true;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            PrintError(QStringLiteral("history: unknown option '%1'; see 'velmorctl history --help'").arg(arg));
-            return false;
-        } else {
-            tags.append(arg);
-        }
-    }
-    if (tags.size() > 1) {
-        PrintError(QStringLiteral("history: only one tag, please; see 'velmorctl history --help'"));
-        return false;
-    }
-    AResult.Tag = tags.value(0);
-    return true;
-}
 
 // One event a line, in columns: time (local), tag, kind, result,
 // technician; an event not yet pushed to the shared register ends in " *".
@@ -81,17 +25,7 @@ QString Table(const QList<TRegisterEvent> &AnEvents)
                      VisibleControls(event.Technician) + (event.Pending ? QStringLiteral(" *") : QString())});
         anyPending = anyPending || event.Pending;
     }
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList &row : rows)
-        for (qsizetype column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], row.at(column).size());
-    QString text;
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype column = 0; column < row.size(); ++column)
-            line += column + 1 < row.size() ? row.at(column).leftJustified(widths[column] + 2) : row.at(column);
-        text += line + QLatin1Char('\n');
-    }
+    QString text = ColumnText(rows);
     if (anyPending)
         text += QStringLiteral("* recorded on this computer, not yet in the shared register\n");
     return text;
@@ -116,19 +50,21 @@ int RunHistory(const QStringList &AArgs)
             "not yet pushed, which are marked.\n"));
         return ExitOk;
     }
-    THistoryArguments args;
-    if (!ParseArguments(AArgs, args))
+    const std::optional<TArguments> args = ParseArguments(ArgumentForm("history"), AArgs);
+    if (!args)
         return ExitUsage;
+    const QString exportFile = args->Value("--export");
     SelectLanguage(LanguageID[0]);
-    TRegisterView view(LocalRegisterPath(), SharedRegisterUri(args.Register));
+    TRegisterView view(LocalRegisterPath(), SharedRegisterUri(args->Value("--register")));
     for (const QString &problem : view.Problems())
         PrintError(problem);
     if (view.IsEmpty())
         return ExitUsage;
 
     TRegisterFilter filter;
-    filter.Tag = args.Tag;
-    filter.Since = args.Since;
+    filter.Tag = args->Positional.value(0);
+    if (args->Has("--since"))
+        filter.Since = SinceTime(args->Value("--since"));
     QList<TRegisterEvent> events;
     try {
         events = view.Events(filter);
@@ -136,13 +72,13 @@ int RunHistory(const QStringList &AArgs)
         PrintError(e.Message());
         return ExitUsage;
     }
-    if (args.Export.isEmpty()) {
-        PrintOut(args.Csv ? RegisterEventsCsv(events) : Table(events));
+    if (exportFile.isEmpty()) {
+        PrintOut(args->Has("--csv") ? RegisterEventsCsv(events) : Table(events));
         return ExitOk;
     }
-    QSaveFile file(args.Export);
+    QSaveFile file(exportFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(RegisterEventsCsv(events).toUtf8()) < 0 || !file.commit()) {
-        PrintError(QStringLiteral("history: %1 cannot be written: %2").arg(args.Export, file.errorString()));
+        PrintError(QStringLiteral("history: %1 cannot be written: %2").arg(exportFile, file.errorString()));
         return ExitUsage;
     }
     return ExitOk;

@@ -1,6 +1,7 @@
 // velmorctl ports: the serial ports present, as the program's port menu
 // shows them.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include "serial/PortLinks.h"
 #include "serial/SerialPortList.h"

@@ -1,44 +1,15 @@
 // velmorctl report: a work file's configuration as a PDF document.
-#include "velmorctl/Commands.h"
+#include "velmorctl/CommandTable.h"
 
 #include "model/Configuration.h"
 #include "reports/ConfigurationReport.h"
 #include "reports/ReportSettings.h"
 #include "base/SettingsFile.h"
+#include "velmorctl/ArgumentTable.h"
+#include "velmorctl/OutputWriter.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-
-std::optional<TDocumentArguments> ParseDocumentArguments(const QString &ACommand, const QStringList &AArgs,
-                                                         const QString &AnOption, const QString &ASubject,
-                                                         const QString &ASubjectNeeded)
-{
-    const auto usage = [&ACommand](const QString &AProblem) {
-        PrintError(ACommand + QStringLiteral(": ") + AProblem + QStringLiteral("; see 'velmorctl ") + ACommand +
-                   QStringLiteral(" --help'"));
-        return std::nullopt;
-    };
-    TDocumentArguments result;
-    for (qsizetype i = 0; i < AArgs.size(); ++i) {
-        const QString &arg = AArgs.at(i);
-        const bool takesValue = arg == QLatin1String("-o") || arg == QLatin1String("--output") || arg == AnOption;
-        if (takesValue && i + 1 >= AArgs.size())
-            return usage(arg + QStringLiteral(" needs a value"));
-        if (arg == AnOption)
-            result.Option = AArgs.at(++i);
-        else if (takesValue)
-            result.Output = AArgs.at(++i);
-        else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
-            return usage(QStringLiteral("unknown option '%1'").arg(arg));
-        else if (result.Subject.isEmpty())
-            result.Subject = arg;
-        else
-            return usage(QStringLiteral("only one %1, please").arg(ASubject));
-    }
-    if (result.Subject.isEmpty() || result.Output.isEmpty())
-        return usage(ASubjectNeeded + QStringLiteral(" and -o PDF are needed"));
-    return result;
-}
 
 int RunReport(const QStringList &AArgs)
 {
@@ -52,13 +23,12 @@ int RunReport(const QStringList &AArgs)
             "replaced only once the new document is complete.\n"));
         return ExitOk;
     }
-    const std::optional<TDocumentArguments> args = ParseDocumentArguments(
-        QStringLiteral("report"), AArgs, QStringLiteral("--tag"), QStringLiteral("work file"), QStringLiteral("a work file"));
+    const std::optional<TArguments> args = ParseArguments(ArgumentForm("report"), AArgs);
     if (!args)
         return ExitUsage;
-    const QString &fileName = args->Subject;
-    const QString &output = args->Output;
-    const QString &tag = args->Option;
+    const QString fileName = args->Positional.first();
+    const QString output = args->Value("--output");
+    const QString tag = args->Value("--tag");
 
     TConfigurationModule module;
     SelectWorkFileLanguage(fileName);

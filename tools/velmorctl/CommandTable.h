@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <vector>
 
 // One sub-command of velmorctl. Run receives the arguments after the
 // command's name and returns the process exit status:
@@ -16,12 +17,16 @@ struct Command {
     bool NeedsGui = false;
 };
 
+// Every command, in the order of the overview (CommandTable.cpp).
+extern const std::vector<Command> Commands;
+
 enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// Writes a message to standard error, one line.
-void PrintError(const QString &AMessage);
-// Writes text to standard output as it stands (UTF-8).
-void PrintOut(const QString &AText);
+// A failure that ends the command with its exit status and message.
+struct TFailure {
+    int Status;
+    QString Message;
+};
 
 // velmorctl ports (PortCommands.cpp).
 int RunPorts(const QStringList &AArgs);
@@ -38,31 +43,21 @@ void SelectWorkFileLanguage(const QString &AFileName);
 int RunNew(const QStringList &AArgs);
 int RunShow(const QStringList &AArgs);
 
-// The transmitter commands (TransmitterCommands.cpp).
+// Reading and writing the transmitter's configuration (TransferCommands.cpp).
 int RunDownload(const QStringList &AArgs);
 int RunUpload(const QStringList &AArgs);
 int RunDefaults(const QStringList &AArgs);
+int RunDiff(const QStringList &AArgs);
+
+// The output set by hand and back to automatic (OutputCommands.cpp).
 int RunOutput(const QStringList &AArgs);
 int RunAuto(const QStringList &AArgs);
+
+// Polling the process value (PvCommand.cpp).
 int RunPv(const QStringList &AArgs);
-int RunDiff(const QStringList &AArgs);
 
 // velmorctl report (ReportCommands.cpp).
 int RunReport(const QStringList &AArgs);
-
-// The command line of a command that makes one PDF document: one subject (a
-// work file, an event id), -o/--output PDF and one further option with a
-// value (AnOption). A usage error is written in the command's words, naming
-// the subject as ASubject ("work file") and ASubjectNeeded ("a work file");
-// none is returned then (ReportCommands.cpp).
-struct TDocumentArguments {
-    QString Subject;
-    QString Output;
-    QString Option;
-};
-std::optional<TDocumentArguments> ParseDocumentArguments(const QString &ACommand, const QStringList &AArgs,
-                                                         const QString &AnOption, const QString &ASubject,
-                                                         const QString &ASubjectNeeded);
 
 // velmorctl certificate (CertificateCommand.cpp).
 int RunCertificate(const QStringList &AArgs);
