@@ -9,7 +9,7 @@
 #include "windows/FormRules.h"
 #include "shell/MainForm.h"
 #include "shell/ShellContext.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
 #include "widgets/ToolWindow.h"

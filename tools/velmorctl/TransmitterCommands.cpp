@@ -7,7 +7,7 @@
 #include "compare/ConfigurationCompare.h"
 #include "operations/FailureDiagnosis.h"
 #include "model/Configuration.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "register/OperationsRecording.h"
 #include "model/ReadingCsv.h"
 #include "register/RegisterLocation.h"
