@@ -2,7 +2,7 @@
 
 #include "model/Configuration.h"
 #include "model/TextTools.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // back into the configuration.
 
 #include "model/Configuration.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
 

@@ -3,7 +3,7 @@
 #include "register/RegisterEvent.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
-#include "base/SettingsFile.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -12,9 +12,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-const QString RegisterKey = QStringLiteral("Register");
-const QString TechnicianKey = QStringLiteral("Technician");
 
 QString Decoded(QStringView AText)
 {
@@ -55,21 +52,20 @@ QString SharedRegisterUri(const QString &ACommandLine)
     const QString Environment = qEnvironmentVariable("VELMOR_REGISTER");
     if (!Environment.isEmpty())
         return Environment;
-    return ProgramSettings().value(RegisterKey).toString();
+    return RegisterSettings::Register.Load();
 }
 
 void SetSharedRegisterUri(const QString &AUri)
 {
-    QSettings Settings = ProgramSettings();
     if (AUri.isEmpty())
-        Settings.remove(RegisterKey);
+        RegisterSettings::Register.Remove();
     else
-        Settings.setValue(RegisterKey, AUri);
+        RegisterSettings::Register.Save(AUri);
 }
 
 QString SharedRegisterSetting()
 {
-    return ProgramSettings().value(RegisterKey).toString();
+    return RegisterSettings::Register.Load();
 }
 
 QString ComputerUserName()
@@ -80,7 +76,7 @@ QString ComputerUserName()
 
 QString RegisterTechnicianSetting()
 {
-    return ProgramSettings().value(TechnicianKey).toString().trimmed();
+    return RegisterSettings::Technician.Load();
 }
 
 QString RegisterTechnician()
@@ -91,8 +87,7 @@ QString RegisterTechnician()
 
 void SetRegisterTechnician(const QString &AName)
 {
-    QSettings Settings = ProgramSettings();
-    Settings.setValue(TechnicianKey, AName.trimmed());
+    RegisterSettings::Technician.Save(AName);
 }
 
 TPostgresAddress ParsePostgresUri(const QString &AUri)

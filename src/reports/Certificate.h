@@ -2,7 +2,7 @@
 
 #include "reports/LoopCheck.h"
 #include "reports/ReportDocument.h"
-#include "reports/ReportSettings.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDateTime>
 

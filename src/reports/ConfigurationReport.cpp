@@ -1,7 +1,7 @@
 #include "reports/ConfigurationReport.h"
 
 #include "model/Configuration.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "reports/ReportHtml.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"

@@ -1,7 +1,7 @@
 #include "reports/LoopCheck.h"
 
 #include "base/Exception.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
 

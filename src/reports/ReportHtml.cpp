@@ -3,7 +3,7 @@
 #include "model/Configuration.h"
 #include "reports/LoopCheck.h"
 #include "base/MainTools.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 
 #include <QImageReader>
 

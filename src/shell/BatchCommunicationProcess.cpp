@@ -4,7 +4,7 @@
 #include "operations/CommandChainRun.h"
 #include "model/Configuration.h"
 #include "shell/MainForm.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "settings/ProgramSettings.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
@@ -31,7 +31,7 @@ TBatchCommunicationProcess::TBatchCommunicationProcess(TMainForm *AMainForm)
     FOperations.SetCalibrationConfirmation(
         [this](const TCalibrationChange &AChange) { return ConfirmCalibration(AChange); });
     FOperations.SetChecksumDecision([this] { return AskForDefaults(); });
-    FOperations.SetPollingInterval([] { return qint64(PollingInterval()); });
+    FOperations.SetPollingInterval([] { return qint64(PollingSettings::Interval.Load()); });
     Connect();
 }
 

@@ -18,13 +18,12 @@ QString InstanceLockFileName()
 
 QString RememberedWorkFile()
 {
-    return ProgramSettings().value(QStringLiteral("Work File")).toString();
+    return StartupSettings::WorkFile.Load();
 }
 
 void RememberWorkFile(const QString &AFileName)
 {
-    QSettings Settings = ProgramSettings();
-    Settings.setValue(QStringLiteral("Work File"), AFileName);
+    StartupSettings::WorkFile.Save(AFileName);
 }
 
 bool TInstanceLock::Acquire(const QString &AFileName)

@@ -1,7 +1,7 @@
 #include "widgets/ValueEdit.h"
 
 #include "base/Exception.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 
 #include <QRegularExpression>
 #include <algorithm>

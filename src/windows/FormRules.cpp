@@ -2,7 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/MainTools.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "model/Parameters.h"
 
 #include <algorithm>

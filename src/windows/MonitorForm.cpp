@@ -51,11 +51,8 @@ bool Polling(TShellContext &AContext)
     return AContext.Command(ciPV)->isChecked();
 }
 
-// Program settings of the trend: whether it is shown, the window's size while
-// it is, and the time window chosen.
-const QString TrendShownKey = QStringLiteral("Monitor Trend");
-const QString TrendSizeKey = QStringLiteral("Monitor Trend Size");
-const QString TimeWindowKey = QStringLiteral("Monitor Trend Window");
+// The program settings keep the time window as its index.
+static_assert(TrendSettings::WindowCount == TTrendModel::LevelCount);
 
 // The trend's height when it is first shown.
 constexpr int TrendHeight = 260;
@@ -204,7 +201,7 @@ TMonitorForm::TMonitorForm(TShellContext &AContext)
     FInputDisplay.DisplayNothing();
     FOutputDisplay.DisplayNothing();
     FTrendPanel->hide();
-    SetTrendShown(ProgramSettings().value(TrendShownKey).toBool());
+    SetTrendShown(TrendSettings::Shown.Load());
     Created();
 }
 
@@ -270,7 +267,7 @@ QWidget *TMonitorForm::CreateTrendPanel()
         if (AnIndex < 0)
             return;
         FTrendView->Viewport().SetWindow(TTrendModel::Windows[std::size_t(AnIndex)]);
-        ProgramSettings().setValue(TimeWindowKey, AnIndex);
+        TrendSettings::Window.Save(AnIndex);
         UpdateStatistics();
         FTrendView->update();
     });
@@ -284,12 +281,11 @@ QWidget *TMonitorForm::CreateTrendPanel()
     connect(FExportPngButton, &QToolButton::clicked, this, &TMonitorForm::ExportPng);
     connect(FPolling, &QComboBox::currentIndexChanged, this, [](int AnIndex) {
         if (AnIndex >= 0)
-            SetPollingInterval(PollingIntervals[std::size_t(AnIndex)]);
+            PollingSettings::Interval.Save(PollingSettings::Intervals[std::size_t(AnIndex)]);
     });
     connect(FTrendView, &TTrendView::ViewChanged, this, &TMonitorForm::UpdateStatistics);
 
-    const int window = ProgramSettings().value(TimeWindowKey).toInt();
-    FTrendView->Viewport().SetWindow(TTrendModel::Windows[std::size_t(std::clamp(window, 0, TTrendModel::LevelCount - 1))]);
+    FTrendView->Viewport().SetWindow(TTrendModel::Windows[std::size_t(TrendSettings::Window.Load())]);
     return FTrendPanel;
 }
 
@@ -306,7 +302,7 @@ void TMonitorForm::SetTrendShown(bool AShown)
     }
     if (AShown == TrendShown())
         return;
-    ProgramSettings().setValue(TrendShownKey, AShown);
+    TrendSettings::Shown.Save(AShown);
     FTrendPanel->setVisible(AShown);
     if (!AShown) {
         FitToolWindow(this);
@@ -319,7 +315,7 @@ void TMonitorForm::SetTrendShown(bool AShown)
     // The displays keep the height they need; the trend takes the rest.
     const int top = FSplitter->widget(0)->sizeHint().height();
     ReleaseToolWindow(this);
-    const QSize stored = ProgramSettings().value(TrendSizeKey).toSize();
+    const QSize stored = TrendSettings::Size.Load();
     resize((stored.isValid() ? stored : QSize(width(), height() + TrendHeight)).expandedTo(minimumSizeHint()));
     KeepTrendRoom();
     FSplitter->setSizes({top, std::max(FSplitter->height() - top, TrendHeight)});
@@ -341,7 +337,7 @@ void TMonitorForm::resizeEvent(QResizeEvent *AnEvent)
 {
     TMonitorFormBase::resizeEvent(AnEvent);
     if (TrendShown() && isVisible())
-        ProgramSettings().setValue(TrendSizeKey, size());
+        TrendSettings::Size.Save(size());
 }
 
 void TMonitorForm::UpdateResources()
@@ -366,8 +362,9 @@ void TMonitorForm::UpdateResources()
     FPolling->setToolTip(MonitorForm_Polling_Hint);
     {
         const QSignalBlocker blocker(FPolling);
-        const auto chosen = std::find(PollingIntervals.begin(), PollingIntervals.end(), PollingInterval());
-        FPolling->setCurrentIndex(int(chosen - PollingIntervals.begin()));
+        const auto chosen = std::find(PollingSettings::Intervals.begin(), PollingSettings::Intervals.end(),
+                                      PollingSettings::Interval.Load());
+        FPolling->setCurrentIndex(int(chosen - PollingSettings::Intervals.begin()));
     }
     {
         const QSignalBlocker blocker(FTimeWindow);

@@ -8,7 +8,7 @@
 #include "base/Exception.h"
 #include "windows/FormRules.h"
 #include "shell/ShellContext.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 #include "model/TextTools.h"
 #include "widgets/ToolWindow.h"

@@ -1,7 +1,7 @@
 // The request lines of every query kind and how TryLoad takes the answers.
 
 #include "model/Configuration.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "l10n/Resources.h"
 
 #include <QtTest>

@@ -1,10 +1,8 @@
 #include "base/Exception.h"
 #include "reports/LoopCheck.h"
 #include "reports/LoopCheckSequence.h"
-#include "reports/ReportSettings.h"
 #include "l10n/Resources.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -288,24 +286,6 @@ private Q_SLOTS:
                                                                       QStringLiteral("mc 100")}));
         QVERIFY_THROWS_EXCEPTION(Exception, sequence.Start(1)); // a point is on its way
         QVERIFY_THROWS_EXCEPTION(Exception, sequence.Start(2));
-    }
-
-    void settingsRoundTrip()
-    {
-        QTemporaryDir folder;
-        QSettings settings(folder.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
-        QCOMPARE(LoadReportSettings(settings), TReportSettings());
-        TReportSettings stored{QStringLiteral("Завод ООД"), QStringLiteral("/tmp/logo.png"), 0.1,
-                               {{QStringLiteral("Fluke 787"), QStringLiteral("A123"), QStringLiteral("2027-03-01")},
-                                {QStringLiteral("Калибратор"), QStringLiteral("77"), QString()}}};
-        SaveReportSettings(settings, stored);
-        QCOMPARE(LoadReportSettings(settings), stored);
-        // A tolerance that makes no sense gives the default, not a check that
-        // nothing can pass.
-        for (const char *bad : {"abc", "0", "-1"}) {
-            settings.setValue(QStringLiteral("Reports/Tolerance"), QLatin1String(bad));
-            QCOMPARE(LoadReportSettings(settings).Tolerance, TReportSettings::DefaultTolerance);
-        }
     }
 };
 

@@ -8,7 +8,7 @@
 #include "support/SimulatorProcess.h"
 
 #include "windows/ConfigurationForm.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "serial/SerialLine.h"
 #include "widgets/ToolWindow.h"
 

@@ -101,7 +101,7 @@ class TestMonitor : public QObject {
 private slots:
     // The trend's settings are the program's, kept per user: every test
     // starts from none.
-    void init() { ProgramSettings().clear(); }
+    void init() { ClearProgramSettings(); }
 
     // The output the transmitter should produce, with the decimals its range
     // allows, on a 4-20 mA output converting 0..100 unless a row says
@@ -658,10 +658,10 @@ private slots:
         QVERIFY(!polling.Simulator.Path().isEmpty());
         polling.Monitor->SetTrendShown(true);
         auto *rate = polling.Monitor->findChild<QComboBox *>(QStringLiteral("PollingRate"));
-        QCOMPARE(rate->count(), int(PollingIntervals.size()));
+        QCOMPARE(rate->count(), int(PollingSettings::Intervals.size()));
         QCOMPARE(rate->currentIndex(), 0);
         rate->setCurrentIndex(2);
-        QCOMPARE(PollingInterval(), 1000);
+        QCOMPARE(PollingSettings::Interval.Load(), 1000);
 
         polling.Shell.Form->Command(ciPV)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(polling.Readings() >= 1, 20000);
@@ -702,12 +702,12 @@ private slots:
     // The program setting survives only offered rates.
     void pollingRateSetting()
     {
-        SetPollingInterval(2000);
-        QCOMPARE(PollingInterval(), 2000);
-        SetPollingInterval(1234);
-        QCOMPARE(PollingInterval(), 0);
-        ProgramSettings().setValue(QStringLiteral("PV Polling Interval"), QStringLiteral("soon"));
-        QCOMPARE(PollingInterval(), 0);
+        PollingSettings::Interval.Save(2000);
+        QCOMPARE(PollingSettings::Interval.Load(), 2000);
+        PollingSettings::Interval.Save(1234);
+        QCOMPARE(PollingSettings::Interval.Load(), 0);
+        SetStoredValue(PollingSettings::Interval.Key(), QStringLiteral("soon"));
+        QCOMPARE(PollingSettings::Interval.Load(), 0);
     }
 };
 

@@ -16,7 +16,6 @@
 #include "register/ui/RegisterForm.h"
 #include "settings/ui/ProgramSettingsDialog.h"
 #include "register/RegisterStore.h"
-#include "reports/ReportSettings.h"
 #include "settings/ProgramSettings.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
@@ -452,14 +451,13 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
 
     // The program settings, as a laboratory fills them in.
     {
-        QSettings Settings = ProgramSettings();
-        const TReportSettings Kept = LoadReportSettings(Settings);
+        const TReportSettings Kept = LoadReportSettings();
         TReportSettings Shown;
         Shown.CompanyName = ALanguage == 0 ? QStringLiteral("Boiler House 3 Instrument Workshop")
                                            : QStringLiteral("КИП лаборатория, котелно 3");
         Shown.References = {{QStringLiteral("Fluke 787B"), QStringLiteral("4471023"), QStringLiteral("2027-03-31")},
                             {QStringLiteral("Beamex MC6"), QStringLiteral("65012"), QStringLiteral("2027-01-15")}};
-        SaveReportSettings(Settings, Shown);
+        SaveReportSettings(Shown);
         TProgramSettingsDialog Dialog(&M);
         Dialog.findChild<QLineEdit *>(QStringLiteral("TechnicianEdit"))->setText(
             ALanguage == 0 ? QStringLiteral("Ivana Petrova") : QStringLiteral("Ивана Петрова"));
@@ -469,7 +467,7 @@ void ShootLanguage(TMainForm &M, TShooter &S, int ALanguage)
         Dialog.show();
         Settle();
         S.Shoot(ALanguage, QStringLiteral("progset_w.jpg"), &Dialog);
-        SaveReportSettings(Settings, Kept);
+        SaveReportSettings(Kept);
     }
 
     // The communication log after a download and a repeated reading.

@@ -2,7 +2,7 @@
 // reads a command line by it.
 #include "velmorctl/ArgumentTable.h"
 
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "velmorctl/OutputWriter.h"
 
 #include <algorithm>

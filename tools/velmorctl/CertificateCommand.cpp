@@ -6,9 +6,8 @@
 #include "model/Configuration.h"
 #include "register/RegisterHistory.h"
 #include "register/RegisterLocation.h"
-#include "reports/ReportSettings.h"
+#include "settings/ProgramSettings.h"
 #include "l10n/Resources.h"
-#include "base/SettingsFile.h"
 #include "velmorctl/ArgumentTable.h"
 #include "velmorctl/OutputWriter.h"
 
@@ -56,8 +55,7 @@ int RunCertificate(const QStringList &AArgs)
         if (Configuration->Language->IsSetValue())
             SelectLanguage(Configuration->Language->Value());
         Configuration->UpdateResources();
-        QSettings settings = ProgramSettings();
-        const TReportSettings reportSettings = LoadReportSettings(settings);
+        const TReportSettings reportSettings = LoadReportSettings();
         TCertificate certificate;
         certificate.Date = event->Time.toLocalTime();
         certificate.Number = RecordedCertificateNumber(event->Time, event->Uuid);

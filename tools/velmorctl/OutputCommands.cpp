@@ -4,7 +4,7 @@
 
 #include "l10n/Resources.h"
 #include "model/Configuration.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "model/TextTools.h"
 #include "velmorctl/OutputWriter.h"
 #include "velmorctl/TransmitterSession.h"

@@ -3,8 +3,7 @@
 
 #include "model/Configuration.h"
 #include "reports/ConfigurationReport.h"
-#include "reports/ReportSettings.h"
-#include "base/SettingsFile.h"
+#include "settings/ProgramSettings.h"
 #include "velmorctl/ArgumentTable.h"
 #include "velmorctl/OutputWriter.h"
 
@@ -34,8 +33,7 @@ int RunReport(const QStringList &AArgs)
     SelectWorkFileLanguage(fileName);
     try {
         Configuration->LoadFromFile(fileName);
-        QSettings settings = ProgramSettings();
-        const TReportSettings reportSettings = LoadReportSettings(settings);
+        const TReportSettings reportSettings = LoadReportSettings();
         const QFileInfo file(fileName);
         const TReportHeading heading{tag.isEmpty() ? file.completeBaseName() : tag, file.absoluteFilePath(),
                                      QDateTime::currentDateTime(), reportSettings.CompanyName,

@@ -5,12 +5,11 @@
 #include "model/Configuration.h"
 #include "base/Exception.h"
 #include "reports/LoopCheckDriver.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "settings/ProgramSettings.h"
 #include "register/RegisterLocation.h"
 #include "register/RegisterRecorder.h"
 #include "reports/ReportHtml.h"
-#include "reports/ReportSettings.h"
 #include "l10n/Resources.h"
 #include "shell/ShellDialogs.h"
 #include "model/TextTools.h"
@@ -137,10 +136,7 @@ TLoopCheckForm::TLoopCheckForm(TTransmitterOperations &AOperations, QWidget *APa
     FToleranceLabel = new QLabel(this);
     FToleranceEdit = new QLineEdit(this);
     FToleranceEdit->setObjectName(QStringLiteral("ToleranceEdit"));
-    {
-        QSettings settings = ProgramSettings();
-        FToleranceEdit->setText(NumberToText(LoadReportSettings(settings).Tolerance));
-    }
+    FToleranceEdit->setText(NumberToText(LoopCheckSettings::Tolerance.Load()));
     FStartButton = new QPushButton(this);
     FStartButton->setObjectName(QStringLiteral("StartButton"));
     FCancelButton = new QPushButton(this);
@@ -276,8 +272,7 @@ void TLoopCheckForm::UpdateResources()
 
 TCertificate TLoopCheckForm::Certificate() const
 {
-    QSettings settings = ProgramSettings();
-    const TReportSettings reportSettings = LoadReportSettings(settings);
+    const TReportSettings reportSettings = LoadReportSettings();
     TCertificate certificate;
     certificate.Date = FRecordedUuid.isEmpty() ? QDateTime::currentDateTime() : FRecordedTime.toLocalTime();
     certificate.Number = FRecordedUuid.isEmpty() ? NewCertificateNumber(certificate.Date)
@@ -325,12 +320,7 @@ void TLoopCheckForm::StartRun()
         const double tolerance = ParseTolerance(FToleranceEdit->text());
         const QList<double> percents = ParsePercents(FPointsEdit->text());
         // The tolerance typed stays for the next check.
-        {
-            QSettings settings = ProgramSettings();
-            TReportSettings reportSettings = LoadReportSettings(settings);
-            reportSettings.Tolerance = tolerance;
-            SaveReportSettings(settings, reportSettings);
-        }
+        LoopCheckSettings::Tolerance.Save(tolerance);
         const TRunKind kind = FRunCombo->currentIndex() == 1 ? TRunKind::AsLeft : TRunKind::AsFound;
         FDriver->Start(TLoopCheckRun(kind, range, tolerance, percents));
         FReadingEdit->setFocus();

@@ -3,7 +3,7 @@
 #include "widgets/Accelerators.h"
 #include "base/Exception.h"
 #include "reports/LoopCheck.h"
-#include "model/NumberText.h"
+#include "base/NumberText.h"
 #include "settings/ProgramSettings.h"
 #include "register/RegisterLocation.h"
 #include "l10n/Resources.h"
@@ -127,8 +127,7 @@ void TProgramSettingsDialog::UpdateResources()
 
 void TProgramSettingsDialog::Load()
 {
-    QSettings settings = ProgramSettings();
-    const TReportSettings reportSettings = LoadReportSettings(settings);
+    const TReportSettings reportSettings = LoadReportSettings();
     FCompanyEdit->setText(reportSettings.CompanyName);
     FLogoEdit->setText(reportSettings.LogoFile);
     FToleranceEdit->setText(NumberToText(reportSettings.Tolerance));
@@ -175,9 +174,7 @@ bool TProgramSettingsDialog::Save()
                 throw;
             }
         }
-        QSettings settings = ProgramSettings();
-        SaveReportSettings(settings, reportSettings);
-        settings.sync();
+        SaveReportSettings(reportSettings);
         SetSharedRegisterUri(uri);
         SetRegisterTechnician(FTechnicianEdit->text());
     } catch (const Exception &E) {

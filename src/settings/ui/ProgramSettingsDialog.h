@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportSettings.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDialog>
 

@@ -16,7 +16,6 @@
 #include "register/RegisterStore.h"
 #include "reports/ui/ReportWindows.h"
 #include "settings/ProgramSettings.h"
-#include "reports/ReportSettings.h"
 #include "shell/BatchCommunicationProcess.h"
 #include "model/TextTools.h"
 
@@ -380,9 +379,8 @@ void TestLoopCheckForm::pointsAndTolerance()
     QVERIFY(F.WaitFor(Window, TLoopCheckSequence::TState::Idle));
     QVERIFY(F.WaitIdle());
     // The tolerance typed stays in the program settings.
-    QSettings Settings = ProgramSettings();
-    QCOMPARE(LoadReportSettings(Settings).Tolerance, 0.5);
-    SaveReportSettings(Settings, TReportSettings());
+    QCOMPARE(LoopCheckSettings::Tolerance.Load(), 0.5);
+    SaveReportSettings(TReportSettings());
 }
 
 void TestLoopCheckForm::inputCheck()

@@ -9,7 +9,6 @@
 #include "model/Configuration.h"
 #include "settings/ProgramSettings.h"
 #include "register/RegisterLocation.h"
-#include "reports/ReportSettings.h"
 #include "l10n/Resources.h"
 
 #include <QLabel>
@@ -38,10 +37,8 @@ private slots:
     void initTestCase() { SelectLanguage(QStringLiteral("english")); }
     void init()
     {
-        QSettings settings = ProgramSettings();
-        settings.clear();
-        SaveReportSettings(settings, Stored);
-        settings.sync();
+        ClearProgramSettings();
+        SaveReportSettings(Stored);
         SetSharedRegisterUri(QStringLiteral("postgresql://lab@db/register"));
         SetRegisterTechnician(QStringLiteral("Ivana Petrova"));
     }
@@ -58,8 +55,7 @@ private slots:
         QCOMPARE(references->item(0, 1)->text(), QStringLiteral("SN 1234"));
         // Saved untouched, everything stays as it was.
         QVERIFY(dialog.Save());
-        QSettings settings = ProgramSettings();
-        QCOMPARE(LoadReportSettings(settings), Stored);
+        QCOMPARE(LoadReportSettings(), Stored);
     }
 
     void savesWhatWasTyped()
@@ -86,10 +82,9 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-        QSettings settings = ProgramSettings();
         const TReportSettings expected{QStringLiteral("Lab Two"), logo, 0.1,
                                        {Stored.References.first(), {QStringLiteral("Decade box"), {}, {}}}};
-        QCOMPARE(LoadReportSettings(settings), expected);
+        QCOMPARE(LoadReportSettings(), expected);
         QCOMPARE(SharedRegisterSetting(), QString());
         QCOMPARE(RegisterTechnician(), QStringLiteral("Georgi"));
     }
@@ -120,8 +115,7 @@ private slots:
         auto *error = Control<QLabel>(&dialog, "SettingsError");
         QVERIFY(!error->isHidden());
         QVERIFY2(error->text().contains(reason), qPrintable(error->text()));
-        QSettings settings = ProgramSettings();
-        QCOMPARE(LoadReportSettings(settings), Stored);
+        QCOMPARE(LoadReportSettings(), Stored);
         QCOMPARE(SharedRegisterSetting(), QStringLiteral("postgresql://lab@db/register"));
     }
 

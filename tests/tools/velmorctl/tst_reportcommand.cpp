@@ -1,9 +1,9 @@
 #include "tools/velmorctl/DocumentRun.h"
 #include "reports/PdfText.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,9 +36,7 @@ private Q_SLOTS:
         QVERIFY(FFolder.isValid());
         // The program settings of the user the tests run as (HOME and
         // XDG_CONFIG_HOME are the test's own).
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmor"),
-                           QStringLiteral("Velmor"));
-        settings.setValue(QStringLiteral("Reports/Company Name"), QStringLiteral("Калибрационна лаборатория"));
+        ReportSettings::CompanyName.Save(QStringLiteral("Калибрационна лаборатория"));
     }
 
     void reportInTheWorkFilesLanguage_data()
