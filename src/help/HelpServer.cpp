@@ -158,7 +158,9 @@ bool THelpServer::BindToPort(int APort)
     // No error log: a taken port is expected and simply skipped. The library
     // sets SO_REUSEADDR (a port in TIME_WAIT is free) but never SO_REUSEPORT,
     // with which a port another program listens on would be shared instead
-    // of found taken.
+    // of found taken. poll() rather than epoll, which the library would
+    // choose: with epoll it notices a client's closed sending side only at
+    // the time-out, so a half-closed client waits for the close.
     MHD_Daemon *daemon = MHD_start_daemon(MHD_USE_POLL_INTERNAL_THREAD, uint16_t(APort), nullptr,
                                           nullptr, &AnswerRequest, nullptr,
                                           MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&address),
