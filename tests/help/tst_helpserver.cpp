@@ -424,7 +424,9 @@ private slots:
         QFETCH(int, status);
         const QByteArray answer = RawExchange(Server.Port(), request);
         QCOMPARE(StatusOf(answer), status);
-        if (status != 200)
+        if (status == 200)
+            QVERIFY(answer.endsWith(QByteArray("\r\n\r\n" + Document(EnglishFixture, "/index.html"))));
+        else
             QVERIFY(!answer.contains("english /"));
         if (status == 405)
             QVERIFY(answer.contains("Allow: GET, HEAD\r\n"));
