@@ -11,6 +11,9 @@ PACKAGES=(
   # the SVG icon engine that draws the tool-bar pictures at any scaling
   libqt6svg6
   qt6-webengine-dev qt6-webengine-dev-tools libgl-dev libcpp-httplib-dev
+  # the help's local HTTP server (the package's dependency on the library is
+  # read from the program)
+  libmicrohttpd-dev
   # the toolkit's own texts (standard buttons, file dialogs) in Bulgarian
   qt6-translations-l10n
   # the device register: this computer's SQLite file and a plant's shared

@@ -15,28 +15,33 @@ public:
     using Exception::Exception;
 };
 
-// The local HTTP server of the built-in help. It listens on 127.0.0.1 only
-// (the help is for this program, not for the network) on a port chosen at
-// random, and answers document requests from the selected help table.
+// The local HTTP server of the built-in help, GNU libmicrohttpd on a thread
+// of its own. It listens on 127.0.0.1 only (the help is for this program, not
+// for the network) on a port chosen at random, and answers document requests
+// from the selected help table.
 //
-// One thread serves every connection without blocking on any of them, so a
-// slow or silent client holds nothing another client needs: a request still
-// incomplete a second after its first byte, or a connection idle for the
-// keep-alive time, is closed. Pipelined requests are answered in order, and
-// a client that closes its sending side after its requests still gets their
-// answers.
+// The library parses the requests and watches every connection with poll()
+// without blocking on any of them, so a slow or silent client holds nothing
+// another client needs: a connection without a byte in either direction for
+// a few seconds is closed, a request head larger than a connection's memory
+// is refused, and at most a few hundred connections are served at once (more
+// wait in the listening socket's backlog). Pipelined requests are answered
+// in order, and a client that closes its sending side after its requests
+// still gets their answers.
 class THelpServer {
 public:
-    // Binds the listening socket to a port; false when the port cannot be bound.
+    // Starts serving on a port, as BindToPort does; false when the port
+    // cannot be bound.
     using TPortBinder = std::function<bool(int APort)>;
 
     THelpServer();
-    // Stops serving and closes every connection.
+    // Stops serving and closes every connection; no request is answered
+    // after it returns.
     ~THelpServer();
     THelpServer(const THelpServer &) = delete;
     THelpServer &operator=(const THelpServer &) = delete;
 
-    // Binds 127.0.0.1:APort.
+    // Starts serving on 127.0.0.1:APort; false when the port cannot be bound.
     bool BindToPort(int APort);
     // Tries random ports from 10000 to 60000 until one can be bound (with
     // BindToPort unless ABind is given) and starts serving on it. After 1002

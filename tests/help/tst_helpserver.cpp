@@ -222,7 +222,9 @@ private slots:
         QTest::newRow("script") << QByteArray("/%3Cscript%3Ealert(%22x%22)%3C/script%3E&'")
                                 << QByteArray("/&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;");
         QTest::newRow("parent folder") << QByteArray("/css/../index.html") << QByteArray("/css/../index.html");
-        QTest::newRow("NUL") << QByteArray("/index.html%00.css") << QByteArray("/index.html&#xFFFD;.css");
+        // A NUL would end the decoded path early, so the path stays as sent.
+        QTest::newRow("NUL") << QByteArray("/index.html%00.css") << QByteArray("/index.html%00.css");
+        QTest::newRow("bad escapes") << QByteArray("/%zz%4") << QByteArray("/%zz%4");
     }
 
     void notFound()
@@ -378,32 +380,56 @@ private slots:
         QVERIFY(bulgarianCount >= 50);
     }
 
-    // Bad requests are refused and the server goes on answering.
+    // Bad requests are refused with a clear status (0: the connection is
+    // closed without an answer) and the server goes on answering.
     void badRequests_data()
     {
         QTest::addColumn<QByteArray>("request");
-        QTest::newRow("parent folders") << QByteArray("GET /../../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::addColumn<int>("status");
+        QTest::newRow("parent folders") << QByteArray("GET /../../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n") << 404;
         QTest::newRow("encoded parent folders")
-            << QByteArray("GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTest::newRow("raw NUL") << QByteArray("GET /index.html\0.css HTTP/1.1\r\nHost: x\r\n\r\n", 44);
-        QTest::newRow("10 kB path") << "GET /" + QByteArray(10240, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
-        QTest::newRow("10 kB header") << "GET /index.html HTTP/1.1\r\nX-Junk: " + QByteArray(10240, 'j') + "\r\n\r\n";
+            << QByteArray("GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n") << 404;
+        // The library ends the path at a NUL sent raw (browsers send %00):
+        // the page named before it is answered, never another one.
+        QTest::newRow("raw NUL") << QByteArray("GET /index.html\0.css HTTP/1.1\r\nHost: x\r\n\r\n", 44) << 200;
+        QTest::newRow("10 kB path") << "GET /" + QByteArray(10240, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n" << 414;
+        QTest::newRow("10 kB header") << "GET /index.html HTTP/1.1\r\nX-Junk: " + QByteArray(10240, 'j') + "\r\n\r\n"
+                                      << 431;
         QByteArray junk(10240, 0);
         for (int i = 0; i < junk.size(); ++i)
             junk[i] = char((i * 7919) % 251 + 1);
-        QTest::newRow("10 kB junk") << junk + "\r\n\r\n";
-        QTest::newRow("no version") << QByteArray("GET /index.html\r\n\r\n");
-        QTest::newRow("absolute form") << QByteArray("GET http://evil/index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("10 kB junk") << junk + "\r\n\r\n" << 0;
+        QTest::newRow("no version") << QByteArray("GET /index.html\r\n\r\n") << 400;
+        QTest::newRow("other version") << QByteArray("GET /index.html HTTP/2.0\r\nHost: x\r\n\r\n") << 505;
+        QTest::newRow("header without colon") << QByteArray("GET /index.html HTTP/1.1\r\nHost: x\r\nBroken\r\n\r\n")
+                                              << 400;
+        QTest::newRow("absolute form") << QByteArray("GET http://evil/index.html HTTP/1.1\r\nHost: x\r\n\r\n") << 404;
+        QTest::newRow("other method")
+            << QByteArray("POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc") << 405;
+        QTest::newRow("body") << QByteArray("GET /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc")
+                              << 400;
+        QTest::newRow("chunked body")
+            << QByteArray("GET /index.html HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
+            << 400;
+        QTest::newRow("absurd length")
+            << QByteArray("GET /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n")
+            << 413;
+        QTest::newRow("negative length")
+            << QByteArray("GET /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n") << 400;
     }
 
     void badRequests()
     {
         QFETCH(QByteArray, request);
+        QFETCH(int, status);
         const QByteArray answer = RawExchange(Server.Port(), request);
-        // A reply, if any, refuses: 400, 404, or 414 for an over-long address.
-        if (!answer.isEmpty())
-            QVERIFY2(QList<int>({400, 404, 414}).contains(StatusOf(answer)), answer.left(200).constData());
-        QVERIFY(!answer.contains("english /"));
+        QCOMPARE(StatusOf(answer), status);
+        if (status == 200)
+            QVERIFY(answer.endsWith(QByteArray("\r\n\r\n" + Document(EnglishFixture, "/index.html"))));
+        else
+            QVERIFY(!answer.contains("english /"));
+        if (status == 405)
+            QVERIFY(answer.contains("Allow: GET, HEAD\r\n"));
         const QByteArray after = RawExchange(Server.Port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(StatusOf(after), 200);
     }
@@ -440,19 +466,32 @@ private slots:
         ::close(client);
     }
 
-    // A request's time is counted in total, not per byte: a client that
-    // keeps sending a byte now and then without ever completing its request
-    // is cut off.
-    void tricklingClientIsCutOff()
+    // A connection is given up after a few seconds without a byte, so a
+    // client that keeps sending pieces of a request head without ever
+    // ending it is not cut off by time. It holds nothing another client
+    // needs, and it is refused once its head outgrows a connection's memory.
+    void endlessHeadIsRefused()
     {
         const int socket = Connected(Server.Port());
-        const QByteArray head = "GET /index.html HTTP/1.1\r\nX-Slow: " + QByteArray(200, 'x');
-        bool closed = false;
-        for (qsizetype i = 0; i < head.size() && !closed; ++i) {
-            closed = !SendAll(socket, head.mid(i, 1)) || ClosedByServerWithin(socket, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QVERIFY(SendAll(socket, "GET /index.html HTTP/1.1\r\nX-Slow: "));
+        pollfd polled{socket, POLLIN, 0};
+        int pieces = 0;
+        // 64 kB at most, far beyond the limit.
+        for (; pieces < 1000 && ::poll(&polled, 1, 0) == 0; ++pieces) {
+            if (!SendAll(socket, QByteArray(64, 'x')))
+                break;
+            if (pieces == 10) {
+                const QByteArray other = RawExchange(Server.Port(), "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n");
+                QCOMPARE(StatusOf(other), 200);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        QVERIFY2(closed, "still connected after 20 s of trickling");
+        QVERIFY2(pieces < 1000, "a head of 64 kB still being read");
+        // The refusal, unless the closing connection lost it.
+        const QList<QByteArray> answers = ReadAnswers(socket, 1);
+        if (!answers.isEmpty())
+            QCOMPARE(StatusOf(answers.first()), 431);
+        QVERIFY(ClosedByServerWithin(socket, 10));
         ::close(socket);
     }
 
