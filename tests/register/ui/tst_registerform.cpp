@@ -257,12 +257,12 @@ private Q_SLOTS:
         const QString Text = Lines.join(QStringLiteral("\r\n"));
         // Cancelled at the unsaved-changes question: nothing changes.
         Dialogs.Answers = {TShellDialogs::daCancel};
-        OpenSnapshotAsWorkFile(Main, Text);
+        OpenSnapshotAsWorkFile(Main.Context(), Text);
         QCOMPARE(Configuration->FileName(), File);
         QVERIFY(!Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
         // Not saving the current one: the snapshot opens.
         Dialogs.Answers = {TShellDialogs::daNo};
-        OpenSnapshotAsWorkFile(Main, Text);
+        OpenSnapshotAsWorkFile(Main.Context(), Text);
         QCOMPARE(Configuration->FileName(), QString());
         QVERIFY(Configuration->GetValue(false).contains(QStringLiteral("Input High Equivalent = 150")));
         QVERIFY(Configuration->Modified());
