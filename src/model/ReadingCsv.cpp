@@ -8,7 +8,8 @@ QString CsvField(const QString &AText)
     static const QRegularExpression Number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     static const QRegularExpression NeedsQuotes(QStringLiteral("[,\"\r\n]"));
     QString text = AText;
-    if (text.contains(FormulaStart) && !text.contains(Number))
+    // A lone "-" (no value) is text to a spreadsheet, as is any one character.
+    if (text.size() > 1 && text.contains(FormulaStart) && !text.contains(Number))
         text.prepend(QLatin1Char('\''));
     if (!text.contains(NeedsQuotes))
         return text;

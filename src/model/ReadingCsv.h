@@ -15,7 +15,8 @@ inline const QStringList ReadingCsvColumns{QStringLiteral("time"), QStringLitera
 // A field as it goes into a line: quoted, with its quotes doubled, when it
 // holds a comma, a quote or a line break (a message of several lines). A
 // text that a spreadsheet would take for a formula (starting with "=", "+",
-// "-", "@", a tab or a carriage return, and not a number) gets an apostrophe
+// "-", "@", a tab or a carriage return, longer than that one character and
+// not a number) gets an apostrophe
 // in front, so that a tag or a name typed by anyone is shown, never run.
 QString CsvField(const QString &AText);
 // The fields, each as CsvField makes it, joined by commas and ended by a line

@@ -32,6 +32,7 @@ private Q_SLOTS:
         QTest::newRow("signed reading") << u"+3"_s << u"+3"_s;
         QTest::newRow("exponent") << u"-1.5e-3"_s << u"-1.5e-3"_s;
         QTest::newRow("equals inside") << u"a=b"_s << u"a=b"_s;
+        QTest::newRow("lone dash, no value") << u"-"_s << u"-"_s;
     }
     void csvFields()
     {
