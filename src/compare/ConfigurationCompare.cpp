@@ -174,11 +174,11 @@ QString SaveAsFoundCopy(TConfiguration &AConfiguration, const TValueSet &ASnapsh
     for (const QString &folder : AFolders) {
         if (folder.isEmpty())
             continue;
-        QString name = AsFoundFileName(folder, AConfiguration.FileName(), ATime);
         try {
             if (!QDir().mkpath(folder))
-                throw Exception(FormatText(WorkFile_CannotSaveStr, {name, OperationsCompare_NoFolderStr}));
-            name = ClaimAsFoundName(folder, AConfiguration.FileName(), ATime);
+                throw Exception(FormatText(WorkFile_CannotSaveStr, {AsFoundFileName(folder, AConfiguration.FileName(), ATime),
+                                                                   OperationsCompare_NoFolderStr}));
+            const QString name = ClaimAsFoundName(folder, AConfiguration.FileName(), ATime);
             try {
                 AConfiguration.SaveCopyToFile(name);
             } catch (const Exception &) {

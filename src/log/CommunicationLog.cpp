@@ -101,12 +101,6 @@ void TCommunicationLog::SetPaused(bool APaused)
 QString TCommunicationLog::Cell(const TKeptRecord &AKept, int AColumn) const
 {
     const TLineRecord &ARecord = AKept.Line;
-    const QString cut = AKept.CutBytes > 0 ? FormatText(CommunicationLog_CutStr, {QString::number(AKept.CutBytes)})
-                                           : QString();
-    if (AColumn == lcNote && !cut.isEmpty()) {
-        const QString note = Cell(TKeptRecord{ARecord}, lcNote);
-        return note.isEmpty() ? cut : note + QStringLiteral("; ") + cut;
-    }
     switch (AColumn) {
     case lcTime:
         return ARecord.Time.toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -118,25 +112,31 @@ QString TCommunicationLog::Cell(const TKeptRecord &AKept, int AColumn) const
         return VisibleLineText(ARecord.Bytes);
     case lcBytes:
         return QString::fromLatin1(ARecord.Bytes.toHex(' ').toUpper());
-    case lcNote:
+    case lcNote: {
+        QStringList notes;
         switch (ARecord.Kind) {
-        case lrkSent: {
-            QStringList notes;
+        case lrkSent:
             if (ARecord.Probe)
                 notes << CommunicationLog_ProbeStr;
             if (ARecord.Repeated)
                 notes << CommunicationLog_RepeatedStr;
-            return notes.join(QStringLiteral("; "));
-        }
+            break;
         case lrkEcho:
-            return ARecord.Echo ? CommunicationLog_EchoStr : CommunicationLog_NoEchoStr;
+            notes << (ARecord.Echo ? CommunicationLog_EchoStr : CommunicationLog_NoEchoStr);
+            break;
         case lrkTimerFired:
-            return CommunicationLog_TimeoutStr;
+            notes << CommunicationLog_TimeoutStr;
+            break;
         case lrkLineFailed:
-            return FormatText(CommunicationLog_LineFailedStr, {ARecord.Error});
+            notes << FormatText(CommunicationLog_LineFailedStr, {ARecord.Error});
+            break;
         default:
-            return QString();
+            break;
         }
+        if (AKept.CutBytes > 0)
+            notes << FormatText(CommunicationLog_CutStr, {QString::number(AKept.CutBytes)});
+        return notes.join(QStringLiteral("; "));
+    }
     default:
         return QString();
     }
